@@ -140,7 +140,7 @@ void TFormMemoRandum::loadBookNotepad()
     QString message;
     TTextFileRead read;
     TDatMod &dm = *m_book.dm;
-    if (!ReadBookNotepad(dm.bookData().MainDatabase, dm.BookProtected(), dm.DataFolder, read, &message)) {
+    if (!ReadBookNotepad(dm.bookData().MainDatabase, dm.BookProtected(), dm.dataFolder(), read, &message)) {
         // Unread is not empty: closing must not put an empty file in its place.
         showReadOnly(message);
         return;
@@ -195,9 +195,9 @@ TFormMemoRandum::~TFormMemoRandum() = default;
 QString TFormMemoRandum::MemoFilePath() const
 {
     const TDatMod *dm = m_book.dm;
-    if (!dm || !dm->bookData().DataOpen || dm->DataFolder.isEmpty())
+    if (!dm || !dm->bookData().DataOpen || dm->dataFolder().isEmpty())
         return QString();
-    return QDir(dm->DataFolder).filePath(NotepadFileName());
+    return QDir(dm->dataFolder()).filePath(NotepadFileName());
 }
 
 bool TFormMemoRandum::OpenFile(const QString &path)
@@ -257,7 +257,7 @@ bool TFormMemoRandum::SaveToBook(QString *message)
         return true;
     // A protected book keeps the text inside its encrypted database.
     TDatMod &dm = *m_book.dm;
-    if (!WriteBookNotepad(dm.bookData().MainDatabase, dm.BookProtected(), dm.DataFolder, text, m_form, message))
+    if (!WriteBookNotepad(dm.bookData().MainDatabase, dm.BookProtected(), dm.dataFolder(), text, m_form, message))
         return false;
     m_kept = text;
     return true;

@@ -3,8 +3,7 @@
 #include "dialogs/BookStartup.h"
 
 // What the program answers the engine: its dialogs and the start-up's book
-// steps, the data password in its own masked dialog, a book of an older
-// schema level brought up to date when it is opened, and the journal lines
+// steps, the data password in its own masked dialog, and the journal lines
 // typed and not saved kept in the program's exchange file when a damaged
 // book is let go. The start-up makes one and hands it to its data module.
 class TProgramWindows : public TStartupDialogs
@@ -13,6 +12,5 @@ public:
     using TStartupDialogs::TStartupDialogs;
 
     bool askDataPassword(TDatMod &dm, const QString &prompt, QString &password) const override;
-    void upgradeSchema(Database &db, const QString &folder) const override;
     int keepTypedLines(TDatMod &dm, const QString &file) const override;
 };

@@ -255,7 +255,7 @@ bool TDataOpSqlPage::BackedUpThisRun(const QString &bookFolder)
 bool TDataOpSqlPage::backUpBeforeFirstWrite(bool &writtenNow)
 {
     writtenNow = false;
-    const QString folder = m_book.dm->DataFolder;
+    const QString folder = m_book.dm->dataFolder();
     if (backedUpBooks().contains(folder))
         return true;
     if (!m_book.dm->WriteAutoBackUp()) {
@@ -377,7 +377,7 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
             ++run;
             const bool writes = !sqlite3_stmt_readonly(st->handle());
             if (writes && !inTransaction) {
-                if (!BackedUpThisRun(m_book.dm->DataFolder)) {
+                if (!BackedUpThisRun(m_book.dm->dataFolder())) {
                     if (!backUpBeforeFirstWrite(backedUpNow)) {
                         Model->clear();
                         return false;

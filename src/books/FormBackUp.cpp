@@ -98,8 +98,8 @@ bool folderInUse(const QString &folder)
 bool BackUpBook(const TBook &book, const QString &fileName, bool noMessage)
 {
     WaitCursor wait;
-    const QString folder = book.dm->DataFolder;
-    const QString bookName = book.dm->BookName;
+    const QString folder = book.dm->dataFolder();
+    const QString bookName = book.dm->bookName();
     book.dm->CloseData(false);
 
     TBackUp archive;
@@ -188,7 +188,7 @@ void TFormBackUp::FormShow()
     QString file;
     if (m_book.isOpen() && BookIniOf(m_book))
         file = BookIniOf(m_book)->ReadOrWriteString(BackUpSection, FileNameKey,
-                                                    JoinPath(desktop, m_book.dm->BookName + QStringLiteral(".pbk")));
+                                                    JoinPath(desktop, m_book.dm->bookName() + QStringLiteral(".pbk")));
     else
         file = m_book.reg->ReadOrWriteString(BackUpSection, FileNameKey,
                                              JoinPath(desktop, QStringLiteral("PomuBackUp.pbk")));
@@ -257,8 +257,8 @@ bool TFormBackUp::DoBackUp()
 bool TFormBackUp::DoRestore()
 {
     const bool wasOpen = m_book.isOpen();
-    const QString formerName = wasOpen ? m_book.dm->BookName : QString();
-    const QString formerFolder = wasOpen ? m_book.dm->DataFolder : QString();
+    const QString formerName = wasOpen ? m_book.dm->bookName() : QString();
+    const QString formerFolder = wasOpen ? m_book.dm->dataFolder() : QString();
     SafetyCopyFolder.clear();
     RestoredToNewFolder = false;
     FileBackUp->BackUpFileName = LbEditFileName->text();
@@ -334,7 +334,7 @@ bool TFormBackUp::DoRestore()
             MessageDlg(QStringLiteral("キャンセルしました。"), MsgDlgType::Information, mbOK);
         if (wasOpen) {
             QString folder = formerFolder;
-            if (m_book.dm->OpenDataFolder(formerName, folder) && m_book.dm->FolderReady)
+            if (m_book.dm->OpenDataFolder(formerName, folder))
                 m_book.dm->LoginAndOpen();
         }
         return false;
@@ -352,7 +352,7 @@ bool TFormBackUp::DoRestore()
     // The password typed for the check opens the book without asking again.
     if (!restoredKey.isEmpty())
         m_book.dm->RememberDataPassword(restoredKey);
-    if (m_book.dm->OpenDataFolder(name, folder) && m_book.dm->FolderReady && m_book.dm->LoginAndOpen()
+    if (m_book.dm->OpenDataFolder(name, folder) && m_book.dm->LoginAndOpen()
         && BookIniOf(m_book)) {
         if (RestoredToNewFolder) {
             BookIniOf(m_book)->deleteKey(BackUpSection, FileNameKey);

@@ -319,10 +319,10 @@ void TFrameDataKanri::FrBtnEditDataListClick()
     closeNotepad();
     TFormSelectData chooser(*m_context.book.dm, this);
     chooser.SetDetailMode(true);
-    chooser.showModal();
+    const bool chosen = chooser.showModal() == mrOk;
     // A book chosen in the list editor is logged in once more, as the list
     // may have renamed or moved it meanwhile.
-    if (m_context.book.dm->FolderReady && !m_context.book.dm->StartupCancelled)
+    if (chosen && m_context.book.dm->folderReady())
         m_context.book.dm->LoginAndOpen();
     ApplicationEvents1Idle();
 }
@@ -331,8 +331,8 @@ void TFrameDataKanri::FrBtnCreateNewClick()
 {
     closeNotepad();
     const bool wasOpen = m_context.book.isOpen();
-    const QString formerName = m_context.book.dm->BookName;
-    const QString formerFolder = m_context.book.dm->DataFolder;
+    const QString formerName = m_context.book.dm->bookName();
+    const QString formerFolder = m_context.book.dm->dataFolder();
     m_context.book.dm->CloseData(false);
     setOfflineCaption();
 
@@ -341,7 +341,7 @@ void TFrameDataKanri::FrBtnCreateNewClick()
         m_context.book.dm->LoginAndOpen();
     } else if (wasOpen) {
         QString folder = formerFolder;
-        if (m_context.book.dm->OpenDataFolder(formerName, folder) && m_context.book.dm->FolderReady)
+        if (m_context.book.dm->OpenDataFolder(formerName, folder))
             m_context.book.dm->LoginAndOpen();
     }
     ApplicationEvents1Idle();
@@ -351,8 +351,8 @@ void TFrameDataKanri::FrBtnOldImportClick()
 {
     closeNotepad();
     const bool wasOpen = m_context.book.isOpen();
-    const QString formerName = m_context.book.dm->BookName;
-    const QString formerFolder = m_context.book.dm->DataFolder;
+    const QString formerName = m_context.book.dm->bookName();
+    const QString formerFolder = m_context.book.dm->dataFolder();
     m_context.book.dm->CloseData(false);
     setOfflineCaption();
 
@@ -360,7 +360,7 @@ void TFrameDataKanri::FrBtnOldImportClick()
         m_context.book.dm->LoginAndOpen();
     } else if (wasOpen) {
         QString folder = formerFolder;
-        if (m_context.book.dm->OpenDataFolder(formerName, folder) && m_context.book.dm->FolderReady)
+        if (m_context.book.dm->OpenDataFolder(formerName, folder))
             m_context.book.dm->LoginAndOpen();
     }
     ApplicationEvents1Idle();
@@ -381,7 +381,7 @@ void TFrameDataKanri::FrBtnPasswordClick()
     // The book comes back whatever the change did; a new password is already
     // known to the session and is not asked again.
     WaitCursor wait;
-    if (m_context.book.dm->FolderReady)
+    if (m_context.book.dm->folderReady())
         m_context.book.dm->LoginAndOpen();
     ApplicationEvents1Idle();
 }

@@ -107,7 +107,7 @@ bool TPasswordDlg::Ask(const QString &prompt, QString &password)
 TPasswordDlg::Question TPasswordDlg::HookFor(TDatMod &dm)
 {
     return [&dm](const QString &prompt, QString &password) {
-        return askMasked(prompt, password, dm.PasswordMasked);
+        return askMasked(prompt, password, dm.passwordMasked());
     };
 }
 

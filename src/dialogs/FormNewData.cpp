@@ -384,7 +384,7 @@ bool TFormNewData::CopyBook()
     QString folder;
     if (!AskNewBookFolder(name, folder))
         return false;
-    const QString source = m_dm.DataFolder;
+    const QString source = m_dm.dataFolder();
 
     // Logging in to the source asks its password when it has one, so the copy
     // (encrypted with the same key) can be opened below.

@@ -149,9 +149,6 @@ TFormSelectData::TFormSelectData(TDatMod &dm, QWidget *parent, bool standalone)
     connect(FrBtnDelete, &QPushButton::clicked, this, &TFormSelectData::ActionDeleteExecute);
     connect(FrBtnCancel, &QPushButton::clicked, this, &TFormSelectData::CancelClick);
     connect(FrBtnHelp, &QPushButton::clicked, this, [] { ShowMessage(NoHelpText()); });
-
-    // Closing without opening a book leaves the start-up cancelled.
-    m_dm.StartupCancelled = true;
 }
 
 int TFormSelectData::showModal()
@@ -229,9 +226,8 @@ bool TFormSelectData::ActionOpenExecute()
     WaitCursor wait;
     QString folder = LbEditDir->text();
     const QString shown = folder;
-    if (m_dm.OpenDataFolder(name, folder) && m_dm.FolderReady) {
+    if (m_dm.OpenDataFolder(name, folder)) {
         if (m_dm.LoginAndOpen() && m_dm.bookData().DataOpen) {
-            m_dm.StartupCancelled = false;
             done(mrOk);
             return true;
         }
@@ -296,8 +292,7 @@ void TFormSelectData::RenameBook()
         return;
     ::RenameBook(m_dm.UserIni(), oldName, newName);
     // The open book keeps its new name too, so its next backup is labelled right.
-    if (m_dm.BookName == oldName)
-        m_dm.BookName = newName;
+    m_dm.bookRenamed(oldName, newName);
     if (StatusBook->text() == oldName)
         StatusBook->setText(newName);
     FillBookList();
@@ -323,6 +318,5 @@ void TFormSelectData::ActionDeleteExecute()
 
 void TFormSelectData::CancelClick()
 {
-    m_dm.StartupCancelled = true;
     done(mrCancel);
 }

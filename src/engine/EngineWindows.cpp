@@ -35,8 +35,6 @@ bool TEngineWindows::askDataPassword(TDatMod &, const QString &prompt, QString &
     return InputQuery(QStringLiteral("パスワード"), prompt, password);
 }
 
-void TEngineWindows::upgradeSchema(Database &, const QString &) const {}
-
 void TEngineWindows::checkHolidays(TDatModSql &queryModule, int year) const
 {
     queryModule.CheckBookHolidays(year);

@@ -19,14 +19,13 @@ struct ReconcileError;
 // bar of long work, the question of the years without holidays and the
 // holiday calendar after a book opens, the reconcile of a journal row a save
 // could not write, and what the session asks when it opens and lets go of a
-// book (the first book, the chooser, the data password, the schema upgrade,
-// the holiday check, the room on a drive, the lines typed kept from a damaged
-// book). The engine has no widgets of its own: whoever makes a data module
+// book (the first book, the chooser, the data password, the holiday check,
+// the room on a drive, the lines typed kept from a damaged book). The engine has no widgets of its own: whoever makes a data module
 // hands it the windows to ask through (the program hands its dialogs and
 // answers, a test its own), and the engine's routines that work outside a
 // module are handed them by their caller. These, the ones every module starts
 // with, show nothing and give the cautious answer: a cancel, no calendar, a
-// stopped save, no first book, no chooser, no upgrade, no lines kept; the
+// stopped save, no first book, no chooser, no lines kept; the
 // password is asked in the platform's input box, the holidays checked by the
 // query module and the room read from the drive.
 class TEngineWindows
@@ -47,17 +46,15 @@ public:
 
     // The first start (no book registered yet): base folder, start choice
     // and new book (or conversion). True on success; the book is then
-    // pointed at (TDatMod::OpenDataFolder).
+    // pointed at (TDatMod::OpenDataFolder). False ends the start-up without
+    // a book, which failed in nothing.
     virtual bool startFirstBook(TDatMod &dm) const;
     // The chooser of several books at start-up; opens the chosen book itself
-    // and clears StartupCancelled when it did.
+    // (none open after it: the start-up was cancelled).
     virtual void chooseBook(TDatMod &dm) const;
     // The data password of the book dm opens: shows prompt (masked as dm
     // says), gives the typed text; false when cancelled.
     virtual bool askDataPassword(TDatMod &dm, const QString &prompt, QString &password) const;
-    // Brings the book up to the current schema level (connection open on the
-    // book, its tables closed). Raises on failure.
-    virtual void upgradeSchema(Database &db, const QString &folder) const;
     // This year's holiday check after a book opens, by the book's query module.
     virtual void checkHolidays(TDatModSql &queryModule, int year) const;
     // The room left on the drive of path, in bytes (negative: unknown).

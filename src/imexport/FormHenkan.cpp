@@ -254,7 +254,7 @@ int TFormHenkan::Execute()
             throw EAbort();
         QString opened = folder;
         undo.pointed = true;
-        if (!m_book.dm->OpenDataFolder(name, opened, true) || !m_book.dm->FolderReady || !m_book.dm->LoginAndOpen())
+        if (!m_book.dm->OpenDataFolder(name, opened, true) || !m_book.dm->LoginAndOpen())
             throw EAbort();
 
         henkan.OnTableStart = [this](const QString &fileName) {

@@ -25,7 +25,6 @@ public:
     std::function<bool(TDatMod &)> firstBook;
     std::function<void(TDatMod &)> chooser;
     std::function<bool(const QString &prompt, QString &password)> password;
-    std::function<void(Database &, const QString &folder)> upgrade;
     // The holiday check after an opening is skipped (its question and
     // calendar are the dialogs' tests').
     bool skipHolidayCheck = false;
@@ -53,10 +52,6 @@ public:
     bool askDataPassword(TDatMod &dm, const QString &prompt, QString &typed) const override
     {
         return password ? password(prompt, typed) : base->askDataPassword(dm, prompt, typed);
-    }
-    void upgradeSchema(Database &db, const QString &folder) const override
-    {
-        upgrade ? upgrade(db, folder) : base->upgradeSchema(db, folder);
     }
     void checkHolidays(TDatModSql &queryModule, int year) const override
     {
