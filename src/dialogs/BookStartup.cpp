@@ -81,11 +81,14 @@ bool makeFirstBook(TDatMod &dm, const std::function<int()> &importVer1)
 
 bool StartFirstBook(TDatMod &dm, const std::function<int()> &importVer1)
 {
-    // Without a book the start-up has failed in nothing (the session takes
-    // false so): the user ended the wizard, or what it tried to make failed
-    // and has said why. The window then tells that no book is open and how
-    // to make one, not that the start failed.
-    return makeFirstBook(dm, importVer1);
+    const bool made = makeFirstBook(dm, importVer1);
+    // Without a book the start-up has failed in nothing: the user ended the
+    // wizard, or what it tried to make failed and has said why. The window
+    // then tells that no book is open and how to make one, not that the
+    // start failed.
+    if (!made)
+        dm.StartupEndedWithoutBook();
+    return made;
 }
 
 void ChooseBookAtStartup(TDatMod &dm)

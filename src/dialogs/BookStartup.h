@@ -27,7 +27,7 @@ QString UnreadableSettingsReason(const QString &file);
 
 // The first start: true when a new book was made (or converted) and the data
 // module points at it; otherwise the module's start-up counts as ended by the
-// user (TStartupOpening::cancelled), since nothing was there to fail.
+// user (TDatMod::StartupEndedWithoutBook), since nothing was there to fail.
 bool StartFirstBook(TDatMod &dm, const std::function<int()> &importVer1 = {});
 // The chooser at start-up; opens the chosen book itself.
 void ChooseBookAtStartup(TDatMod &dm);

@@ -166,6 +166,7 @@ bool TDatMod::EnsureWorkFolders()
 TStartupOpening TDatMod::OpenAtStartup()
 {
     m_data.DataOpen = false;
+    m_startupEndedWithoutBook = false;
     bool cancelled = false;
     try {
         const QString section = QStringLiteral("DataFolders");
@@ -178,11 +179,8 @@ TStartupOpening TDatMod::OpenAtStartup()
             stuck << RemoveGenerationLeftovers(AutoBackUpFolder(), AutoBackUpCount());
         SayLeftovers(stuck);
         if (books.isEmpty()) {
-            // Without a book the start-up has failed in nothing: the user
-            // ended the first-book steps, or what they tried to make failed
-            // and has said why.
             if (!Windows().startFirstBook(*this))
-                return {false, true};
+                return {false, m_startupEndedWithoutBook};
             if (FolderReady)
                 LoginAndOpen();
         } else if (books.size() == 1) {

@@ -149,6 +149,10 @@ public:
     // more the windows' chooser. The window treats a book as open when the
     // opening ran and was not cancelled, folderReady() and DataOpen.
     TStartupOpening OpenAtStartup();
+    // The first-book steps say that the user ended them without a book, or
+    // that what they tried to make failed and said why: the start-up
+    // opening then comes to cancelled, not failed.
+    void StartupEndedWithoutBook() { m_startupEndedWithoutBook = true; }
     // Points the module at a book folder: checks it (offering to pick a moved
     // folder, and to store the correction, which is then handed back in folder),
     // takes the shared lock and opens the database. True when the folder is
@@ -425,6 +429,8 @@ private:
     QString WorkFolder;
     bool WorkFolderReady = false;
     bool ClaimsBookForUser = false;
+    // Said by the first-book steps during OpenAtStartup.
+    bool m_startupEndedWithoutBook = false;
     QString m_sessionKey;   // the data password while the book is logged in
     TDatModLock m_lock;
     // The folder whose lock this run marked open at its log-in; empty once

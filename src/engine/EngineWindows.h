@@ -46,8 +46,7 @@ public:
 
     // The first start (no book registered yet): base folder, start choice
     // and new book (or conversion). True on success; the book is then
-    // pointed at (TDatMod::OpenDataFolder). False ends the start-up without
-    // a book, which failed in nothing.
+    // pointed at (TDatMod::OpenDataFolder).
     virtual bool startFirstBook(TDatMod &dm) const;
     // The chooser of several books at start-up; opens the chosen book itself
     // (none open after it: the start-up was cancelled).
