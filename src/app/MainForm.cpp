@@ -97,7 +97,7 @@ int readInt(TMyRegistryIniFile *reg, const QString &key, int def)
 
 bool bookIsOpen(const TDatMod *dm)
 {
-    return dm && dm->FolderReady && dm->bookData().DataOpen;
+    return dm && dm->folderReady() && dm->bookData().DataOpen;
 }
 
 // One tab image: a round badge in the season's colour, filled up to the rate
@@ -639,7 +639,7 @@ void TMainForm::SetBookCaption(const QString &text)
 void TMainForm::SetTitleCaption()
 {
     m_captionBase = CaptionBase;
-    SetBookCaption(bookIsOpen(m_session) ? m_session->BookName : OfflineText);
+    SetBookCaption(bookIsOpen(m_session) ? m_session->bookName() : OfflineText);
 }
 
 void TMainForm::OrderPageTabs()
@@ -991,9 +991,10 @@ void TMainForm::FormShow()
         PnlTopMenu->show();
     }
     bool opened = false;
+    bool cancelled = false;
     if (dm) {
-        dm->OpenAtStartup();
-        opened = bookIsOpen(dm) && !dm->StartupCancelled;
+        cancelled = dm->OpenAtStartup().cancelled;
+        opened = bookIsOpen(dm) && !cancelled;
     }
     if (opened)
         showFirstBookPage();
@@ -1001,7 +1002,7 @@ void TMainForm::FormShow()
         // A start-up the user ended without a book (the first-book wizard or
         // the chooser cancelled) failed in nothing: the page says so and how
         // to make or choose a book.
-        ShowRescueLayout(dm && dm->StartupCancelled ? RescueReason::NoBook : RescueReason::Failure);
+        ShowRescueLayout(cancelled ? RescueReason::NoBook : RescueReason::Failure);
 }
 
 namespace {

@@ -5,7 +5,6 @@
 #include "dialogs/EngineDialogs.h"
 #include "dialogs/ReconcileErrorForm.h"
 #include "engine/DatModSql.h"
-#include "engine/SchemaUpgrade.h"
 #include "engine/WorkProgress.h"
 #include "imexport/TypedLinesExport.h"
 #include "platform/system/DriveInfo.h"
@@ -48,11 +47,6 @@ void TProgramWindows::chooseBook(TBookOpener &books) const
 bool TProgramWindows::askDataPassword(const QString &prompt, bool masked, QString &password) const
 {
     return TPasswordDlg::AskMasked(prompt, password, masked);
-}
-
-void TProgramWindows::upgradeSchema(Database &db, const QString &folder) const
-{
-    UpgradeBookSchema(db, folder);
 }
 
 void TProgramWindows::checkHolidays(TDatModSql &queryModule, int year) const

@@ -29,7 +29,6 @@ public:
     bool startFirstBook(TBookOpener &books) const override;
     void chooseBook(TBookOpener &books) const override;
     bool askDataPassword(const QString &prompt, bool masked, QString &password) const override;
-    void upgradeSchema(Database &db, const QString &folder) const override;
     void checkHolidays(TDatModSql &queryModule, int year) const override;
     qint64 freeBytes(const QString &path) const override;
     int keepTypedLines(const TBook &book, const QString &file) const override;

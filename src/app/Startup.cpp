@@ -131,7 +131,7 @@ void Startup::createModules()
     m_datMod = std::make_unique<TDatMod>();
     // A copy its single-instance guard missed is still refused a book this
     // user's other copy has open.
-    m_datMod->ClaimsBookForUser = true;
+    m_datMod->setClaimsBookForUser(true);
     m_datModSql = std::make_unique<TDatModSql>(m_datMod->bookData());
     // The one book of the run, handed to every part from here on.
     m_book = m_datMod->Book();

@@ -102,7 +102,7 @@ bool BackUpBook(const TBook &book, TBookOpener &books, const QString &fileName, 
     const QString bookName = books.bookName();
     books.CloseData(false);
 
-    TBackUp archive(book.dm->Windows());
+    TBackUp archive(books.Windows());
     archive.AutoBackUpId = true;
     archive.BackUpFileName = fileName;
     archive.BackUpId = QStringLiteral("BackUp");
@@ -152,7 +152,7 @@ TFormBackUp::TFormBackUp(const TBook &book, TBookOpener &books, QWidget *parent)
     buttons->addWidget(BtnCancel);
     layout->addLayout(buttons);
 
-    FileBackUp = new TBackUp(m_book.dm ? m_book.dm->Windows() : TEngineWindows::none(), this);
+    FileBackUp = new TBackUp(m_books.Windows(), this);
     FileBackUp->BackUpId = QStringLiteral("BackUp");
     FileBackUp->AutoBackUpId = true;
     FileBackUp->DataKind = BookArchiveKind;
@@ -328,7 +328,7 @@ bool TFormBackUp::DoRestore()
             MessageDlg(QStringLiteral("キャンセルしました。"), MsgDlgType::Information, mbOK);
         if (wasOpen) {
             QString folder = formerFolder;
-            if (m_books.OpenDataFolder(formerName, folder) && m_books.folderReady())
+            if (m_books.OpenDataFolder(formerName, folder))
                 m_books.LoginAndOpen();
         }
         return false;
@@ -346,7 +346,7 @@ bool TFormBackUp::DoRestore()
     // The password typed for the check opens the book without asking again.
     if (!restoredKey.isEmpty())
         m_books.RememberDataPassword(restoredKey);
-    if (m_books.OpenDataFolder(name, folder) && m_books.folderReady() && m_books.LoginAndOpen()
+    if (m_books.OpenDataFolder(name, folder) && m_books.LoginAndOpen()
         && BookIniOf(m_book)) {
         if (RestoredToNewFolder) {
             BookIniOf(m_book)->deleteKey(BackUpSection, FileNameKey);

@@ -319,10 +319,10 @@ void TFrameDataKanri::FrBtnEditDataListClick()
     closeNotepad();
     TFormSelectData chooser(*m_context.books, this);
     chooser.SetDetailMode(true);
-    chooser.showModal();
+    const bool chosen = chooser.showModal() == mrOk;
     // A book chosen in the list editor is logged in once more, as the list
     // may have renamed or moved it meanwhile.
-    if (m_context.books->folderReady() && !m_context.books->startupCancelled())
+    if (chosen && m_context.books->folderReady())
         m_context.books->LoginAndOpen();
     ApplicationEvents1Idle();
 }
@@ -341,7 +341,7 @@ void TFrameDataKanri::FrBtnCreateNewClick()
         m_context.books->LoginAndOpen();
     } else if (wasOpen) {
         QString folder = formerFolder;
-        if (m_context.books->OpenDataFolder(formerName, folder) && m_context.books->folderReady())
+        if (m_context.books->OpenDataFolder(formerName, folder))
             m_context.books->LoginAndOpen();
     }
     ApplicationEvents1Idle();
@@ -360,7 +360,7 @@ void TFrameDataKanri::FrBtnOldImportClick()
         m_context.books->LoginAndOpen();
     } else if (wasOpen) {
         QString folder = formerFolder;
-        if (m_context.books->OpenDataFolder(formerName, folder) && m_context.books->folderReady())
+        if (m_context.books->OpenDataFolder(formerName, folder))
             m_context.books->LoginAndOpen();
     }
     ApplicationEvents1Idle();

@@ -26,8 +26,8 @@ public:
     void setMasked(bool masked);
 
     // The data module's password question: shows prompt (masked as the data
-    // module says), gives the typed text; false on キャンセル, which the data
-    // module records as PasswordCancelled.
+    // module says), gives the typed text; false on キャンセル, which the
+    // log-in then comes to (TBookOpening::passwordCancelled).
     static bool Ask(const QString &prompt, QString &password);
     // Ask, what is typed hidden when masked.
     static bool AskMasked(const QString &prompt, QString &password, bool masked);

@@ -88,7 +88,7 @@ bool StartFirstBook(TBookOpener &books, const std::function<int()> &importVer1)
     // then tells that no book is open and how to make one, not that the
     // start failed.
     if (!made)
-        books.setStartupCancelled(true);
+        books.StartupEndedWithoutBook();
     return made;
 }
 

@@ -18,7 +18,7 @@ QString UnreadableSettingsReason(const QString &file);
 
 // The first start: true when a new book was made (or converted) and the session
 // points at it; otherwise its start-up counts as ended by the
-// user (StartupCancelled), since nothing was there to fail. importVer1 reads
+// user (TBookOpener::StartupEndedWithoutBook), since nothing was there to fail. importVer1 reads
 // the first version's data into a new book (the book management's); it gives
 // a modal result, only mrOk meaning a book was converted and the session
 // points at it. Unset: that choice of the wizard ends like a cancel.

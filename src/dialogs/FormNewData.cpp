@@ -305,7 +305,7 @@ bool TFormNewData::CreateNewBook()
     bool existing = false;
     if (!AskNewBookFolder(name, folder, &existing))
         return false;
-    if (!existing && !CreateBookFromTemplate(m_dm.Windows(), folder))
+    if (!existing && !CreateBookFromTemplate(m_books.Windows(), folder))
         return false;
     NewBookName = name;
     RegisterBook(m_books.UserIni(), name, folder, true);

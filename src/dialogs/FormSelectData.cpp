@@ -150,9 +150,6 @@ TFormSelectData::TFormSelectData(TBookOpener &books, QWidget *parent, bool stand
     connect(FrBtnDelete, &QPushButton::clicked, this, &TFormSelectData::ActionDeleteExecute);
     connect(FrBtnCancel, &QPushButton::clicked, this, &TFormSelectData::CancelClick);
     connect(FrBtnHelp, &QPushButton::clicked, this, [] { ShowMessage(NoHelpText()); });
-
-    // Closing without opening a book leaves the start-up cancelled.
-    m_books.setStartupCancelled(true);
 }
 
 int TFormSelectData::showModal()
@@ -230,9 +227,8 @@ bool TFormSelectData::ActionOpenExecute()
     WaitCursor wait;
     QString folder = LbEditDir->text();
     const QString shown = folder;
-    if (m_books.OpenDataFolder(name, folder) && m_books.folderReady()) {
+    if (m_books.OpenDataFolder(name, folder)) {
         if (m_books.LoginAndOpen() && m_books.bookData().DataOpen) {
-            m_books.setStartupCancelled(false);
             done(mrOk);
             return true;
         }
@@ -297,8 +293,7 @@ void TFormSelectData::RenameBook()
         return;
     ::RenameBook(m_books.UserIni(), oldName, newName);
     // The open book keeps its new name too, so its next backup is labelled right.
-    if (m_books.bookName() == oldName)
-        m_books.bookName() = newName;
+    m_books.bookRenamed(oldName, newName);
     if (StatusBook->text() == oldName)
         StatusBook->setText(newName);
     FillBookList();
@@ -324,6 +319,5 @@ void TFormSelectData::ActionDeleteExecute()
 
 void TFormSelectData::CancelClick()
 {
-    m_books.setStartupCancelled(true);
     done(mrCancel);
 }

@@ -11,7 +11,7 @@ class QWidget;
 class TBookOpener;
 
 // "家計簿を選択": the book chooser. Opens the chosen book itself in the data
-// module it is handed (whose StartupCancelled is cleared then); in its detailed layout it also
+// module it is handed (its result mrOk then); in its detailed layout it also
 // relocates, adds, renames and unlists books. Made by the start-up with
 // Standalone true, or by the management page.
 class TFormSelectData : public QDialog

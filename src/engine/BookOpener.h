@@ -2,6 +2,25 @@
 
 #include <QString>
 
+// What an opening of a book came to: the book open, or why not. Used as a
+// truth value, whether it opened.
+struct TBookOpening
+{
+    enum class Outcome {
+        Opened,              // the book is open (for the probe: it can be read)
+        Failed,              // not opened: said, or nothing to say
+        PasswordCancelled,   // the user cancelled the data-password dialog
+        SchemaUpgradeFailed, // the book could not be brought to the current schema level (said)
+        // Damaged beyond what making the derived parts again mends (said
+        // once, with how to restore it).
+        DamagedBookRefused,
+    };
+    Outcome outcome = Outcome::Failed;
+
+    explicit operator bool() const { return outcome == Outcome::Opened; }
+    bool passwordCancelled() const { return outcome == Outcome::PasswordCancelled; }
+};
+
 class TBookData;
 class TEngineWindows;
 class TMyRegistryIniFile;
@@ -25,10 +44,12 @@ public:
     virtual QString dataFolder() const = 0;
     // Whether the last folder opening reached an open database.
     virtual bool folderReady() const = 0;
-    // Whether no book was opened by the start-up (the chooser closed); the
-    // chooser says whether it opened one.
-    virtual bool startupCancelled() const = 0;
-    virtual void setStartupCancelled(bool cancelled) = 0;
+    // The first-book steps were ended by the user without a book: the
+    // start-up counts as cancelled.
+    virtual void StartupEndedWithoutBook() = 0;
+    // A registered book was renamed in the list (the open book's name
+    // follows).
+    virtual void bookRenamed(const QString &from, const QString &to) = 0;
     // Whether the password question hides what is typed (the first entry of
     // a new password is shown).
     virtual bool passwordMasked() const = 0;
@@ -38,8 +59,8 @@ public:
     // the database. True when the folder is ready.
     virtual bool OpenDataFolder(const QString &name, QString &folder, bool skipTableCheck = false) = 0;
     // Logs in, repairs, opens the tables and reads the book's settings; true
-    // when the book is open.
-    virtual bool LoginAndOpen() = 0;
+    // when the book is open, otherwise why not.
+    virtual TBookOpening LoginAndOpen() = 0;
     // Closes the book (removePasswords: the next log-in asks again).
     virtual void CloseData(bool removePasswords) = 0;
     // Closes the book, writes the automatic generation when asked and lets

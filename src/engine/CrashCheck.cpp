@@ -5,8 +5,8 @@
 
 #include "engine/CrashCheck.h"
 
-#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMetaObject>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QThread>
@@ -25,13 +24,12 @@
 
 #include "engine/BookCheck.h"
 #include "engine/BookCheckRun.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModSchema.h"
 #include "engine/DerivedData.h"
 #include "engine/EngineWindows.h"
 #include "engine/MasterTotals.h"
-#include "engine/RestoreLoss.h"
 #include "engine/Utils.h"
 #include "engine/WorkProgress.h"
 #include "platform/prompt/Messages.h"
@@ -51,19 +49,23 @@ constexpr int BarAfterMs = 100;
 
 } // namespace
 
-TCrashCheck::TCrashCheck(TDatMod &session) : m_session(session) {}
+TCrashCheck::TCrashCheck(TCrashCheckSession &session) : m_session(session) {}
 
 TCrashCheck::~TCrashCheck() = default;
 
 
 // ---- the check aside of the shown book ----------------------------------------
 
-void TCrashCheck::start()
+TCheckBeforeShowing TCrashCheck::takeCheckBeforeShowing()
 {
-    checkLater = false;
+    return std::exchange(m_checkBeforeShowing, {});
+}
+
+void TCrashCheck::start(bool whenIdle)
+{
     const quint64 serial = ++m_checkSerial;
     m_check = std::make_unique<TBookCheckRun>(
-        m_session.databasePath(m_session.DataFolder), m_session.m_sessionKey, m_session.bookData().MainDatabase.cipher(), [this, serial] {
+        m_session.bookFile(), m_session.bookKey(), m_session.bookData().MainDatabase.cipher(), [this, serial] {
             // On the check's thread: the window's thread takes the verdict up.
             QMetaObject::invokeMethod(
                 this, [this, serial] { takeUp(serial); }, Qt::QueuedConnection);
@@ -74,12 +76,12 @@ void TCrashCheck::start()
     // journal's sum cannot be had, and then read the totals instead of
     // adding up every line of the journal.
     m_session.bookData().MainDatabase.setBeforeWrite([this] { awaitCheckBeforeWrite(); });
-    MasterTotals::SetComparisonWaiter(m_session.databasePath(m_session.DataFolder),
+    MasterTotals::SetComparisonWaiter(m_session.bookFile(),
                                       [this](Database &db) { awaitCheckForFigures(db); });
     // The figures do not wait for all of it: the journal's sum the check
     // compares the totals with is the lines' own figures, and it is read
     // first.
-    MasterTotals::SetJournalSumWaiter(m_session.databasePath(m_session.DataFolder),
+    MasterTotals::SetJournalSumWaiter(m_session.bookFile(),
                                       [this](Database &db, bool wait) { return journalSumForFigures(db, wait); });
     // The check reads the book once the window has shown it and has nothing
     // more to do (its event loop is about to wait), so that it takes nothing
@@ -89,7 +91,7 @@ void TCrashCheck::start()
             m_check->go();
     };
     auto *dispatcher = QAbstractEventDispatcher::instance();
-    if (dispatcher && TDatMod::CheckStartsWhenIdle) {
+    if (dispatcher && whenIdle) {
         auto once = std::make_shared<QMetaObject::Connection>();
         *once = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [once, letItRead] {
             QObject::disconnect(*once);
@@ -108,7 +110,7 @@ void TCrashCheck::start()
                 m_check->setWindowBusy(false);
         });
     }
-    if (TDatMod::CheckStartsWhenIdle)
+    if (whenIdle)
         QTimer::singleShot(CheckStartsAtTheLatestMs, this, letItRead);
 }
 
@@ -154,15 +156,15 @@ auto TCrashCheck::underTheBar(Wait wait)
     // the wait is over.
     const bool barComes = outer && !m_check->ended();
     if (barComes)
-        emit m_session.bookData().events().checkWaitBegins();
+        m_session.checkWaitBegins();
     const auto waitEnded = qScopeGuard([this, barComes] {
         if (barComes)
-            emit m_session.bookData().events().checkWaitEnded(bookGoesAfterTheWait());
+            m_session.checkWaitEnded(bookGoesAfterTheWait());
     });
     std::optional<WorkProgress> bar;
     if (barComes) {
         // Someone clicked and waits: the bar comes soon.
-        bar.emplace(m_session.Windows(), BookCheckCaption(), WorkProgress::Cancel::No, BarAfterMs);
+        bar.emplace(m_session.windows(), BookCheckCaption(), WorkProgress::Cancel::No, BarAfterMs);
         bar->step(m_check->permille(), 1000);
     }
     return wait([&bar](int permille) {
@@ -178,7 +180,7 @@ bool TCrashCheck::bookGoesAfterTheWait() const
     if (!m_check || !m_check->ended() || m_leavingBook || !m_session.bookData().DataOpen)
         return false;
     return !m_check->wait().sound()
-        && SamePath(m_check->file(), m_session.databasePath(m_session.DataFolder));
+        && SamePath(m_check->file(), m_session.bookFile());
 }
 
 TBookCheckVerdict TCrashCheck::waitForVerdict()
@@ -264,11 +266,11 @@ void TCrashCheck::holdDamagedBook()
     // Before any box waits on the user (a kill meanwhile must not bring the
     // book back as after a crash): the lock file says damaged, and the book
     // as found is kept beside the generations.
-    if (m_session.BookDamaged)
+    if (m_session.bookDamaged())
         return;
-    m_session.BookDamaged = true;
-    markBookDamaged();
-    m_session.WriteAutoBackUp(true);
+    m_session.setBookDamaged(true);
+    m_session.markBookDamaged();
+    m_session.writeDamagedBackUp(nullptr);
 }
 
 void TCrashCheck::takeUp(quint64 serial)
@@ -310,7 +312,7 @@ bool TCrashCheck::settle(bool bookShown)
     // progress window's paint): the outer wait settles the check, which must
     // not be freed under it.
     if (m_settlingCheck)
-        return !m_session.BookDamaged;
+        return !m_session.bookDamaged();
     TBookCheckVerdict verdict;
     {
         m_settlingCheck = true;
@@ -320,7 +322,7 @@ bool TCrashCheck::settle(bool bookShown)
     }
     const QString file = m_check->file();
     const CipherSettings cipher = m_session.bookData().MainDatabase.cipher();
-    const bool ofTheBook = SamePath(file, m_session.databasePath(m_session.DataFolder));
+    const bool ofTheBook = SamePath(file, m_session.bookFile());
     const auto ownWait = qScopeGuard([this] { m_session.bookData().MainDatabase.setWriterHold({}); });
     if (verdict.sound()) {
         drop();
@@ -333,14 +335,14 @@ bool TCrashCheck::settle(bool bookShown)
     // generations, and its next opening checks it before it is shown.
     const bool shown = bookShown && ofTheBook && m_session.bookData().DataOpen;
     if (ofTheBook) {
-        m_session.BookDamaged = true;
-        markBookDamaged();
+        m_session.setBookDamaged(true);
+        m_session.markBookDamaged();
         if (shown) {
-            emit m_session.bookAboutToGo();
+            m_session.bookAboutToGo();
             keepTypedLines();
         }
         if (m_session.bookData().DataOpen || m_session.bookData().MainDatabase.isOpen())
-            m_session.abandonBook(false);
+            m_session.letGoOfBook();
     }
     drop();
     if (!shown) {
@@ -363,19 +365,19 @@ bool TCrashCheck::mendLeftBook(const QString &file, const CipherSettings &cipher
     // As the book's next start would: what the program derives from the
     // lines made again from them, the book as found kept beside the
     // generations first; the close then keeps a generation with every line.
-    if (m_session.BookName.isEmpty())
+    if (m_session.bookName().isEmpty())
         return false;
-    const QString keptAs = JoinPath(m_session.AutoBackUpFolder(), DamagedBackUpName(m_session.BookName));
+    const QString keptAs = JoinPath(m_session.autoBackUpFolder(), DamagedBackUpName(m_session.bookName()));
     QString why;
     const DerivedMend mend = MendDerivedData(
-        m_session.Windows(), file, m_session.m_sessionKey, cipher,
-        [this](QString *failure) { return m_session.WriteAutoBackUp(true, failure); }, &why);
+        m_session.windows(), file, m_session.bookKey(), cipher,
+        [this](QString *failure) { return m_session.writeDamagedBackUp(failure); }, &why);
     if (mend == DerivedMend::Failed)
         *notMended = DerivedDataNotMendedText(why);
     if (mend != DerivedMend::Mended)
         return false;
-    m_session.BookDamaged = false;
-    markBookOpen();
+    m_session.setBookDamaged(false);
+    m_session.markBookOpen();
     MessageDlg(DerivedDataMendedText(keptAs), MsgDlgType::Information, mbOK);
     return true;
 }
@@ -386,29 +388,13 @@ bool TCrashCheck::settleForSave()
     return settle(true);
 }
 
-void TCrashCheck::markBookDamaged()
-{
-    if (m_session.m_lock.isHeld() && m_session.m_lock.tryExclusive()) {
-        m_session.m_lock.markDamaged();
-        m_session.m_lock.makeShared();
-    }
-}
-
 QString TCrashCheck::keepFoundDamaged()
 {
-    markBookDamaged();
+    m_session.markBookDamaged();
     QString notKept;
-    if (!m_session.WriteAutoBackUp(true, &notKept))
+    if (!m_session.writeDamagedBackUp(&notKept))
         return QStringLiteral("自動バックアップを作成できませんでした。\r") + notKept;
     return QString();
-}
-
-void TCrashCheck::markBookOpen()
-{
-    if (m_session.m_lock.isHeld() && m_session.m_lock.tryExclusive()) {
-        m_session.m_lock.markOpen();
-        m_session.m_lock.makeShared();
-    }
 }
 
 bool TCrashCheck::checkAgainOrRefuse(const QString &file, const QStringList &findings)
@@ -417,19 +403,17 @@ bool TCrashCheck::checkAgainOrRefuse(const QString &file, const QStringList &fin
     // derives from the lines made again, when that is the damage; shown
     // again when that mends it, refused with how to restore it otherwise
     // (said by the opening's check).
-    checkNow = true;
-    foundAside = findings;
-    const bool reopened = m_session.LoginAndOpen();
-    checkNow = false;
-    foundAside.clear();
-    if (reopened && !m_session.BookDamaged) {
+    m_checkBeforeShowing = {true, findings};
+    const bool reopened = m_session.openBookAgain();
+    m_checkBeforeShowing = {};
+    if (reopened && !m_session.bookDamaged()) {
         typedLinesAfterReopen();
         return true;
     }
     if (m_session.bookData().DataOpen) {
         // Another process had the book, and the check before the opening
         // did not run.
-        m_session.abandonBook(false);
+        m_session.letGoOfBook();
         sayDamaged(file, findings);
     }
     m_keptLinesFile.clear();
@@ -437,8 +421,8 @@ bool TCrashCheck::checkAgainOrRefuse(const QString &file, const QStringList &fin
     m_keptLinesNote.clear();
     // The book as it was found is kept beside the backups, never in place of
     // a generation that can bring it back.
-    m_session.WriteAutoBackUp(true);
-    emit m_session.bookLost();
+    m_session.writeDamagedBackUp(nullptr);
+    m_session.bookLost();
     return false;
 }
 
@@ -451,7 +435,7 @@ void TCrashCheck::damageMet()
     if (m_damagePending || !m_session.bookData().DataOpen)
         return;
     m_damagePending = true;
-    const quint64 session = bookSession;
+    const quint64 session = m_bookSession;
     // Before any box waits on the user (the refusal of the page whose save
     // met the damage among them), so that a kill meanwhile neither brings
     // the book back as after a crash nor loses it as found: the lock file
@@ -459,13 +443,13 @@ void TCrashCheck::damageMet()
     // connection holds no write of it (at once, or when the transaction the
     // damage broke has rolled back), without a word (a failure is said when
     // the book is refused, which archives it again).
-    markBookDamaged();
+    m_session.markBookDamaged();
     const auto hold = [this, session] {
-        if (session != bookSession || !m_session.bookData().DataOpen || m_session.BookDamaged)
+        if (session != m_bookSession || !m_session.bookData().DataOpen || m_session.bookDamaged())
             return;
-        m_session.BookDamaged = true;
+        m_session.setBookDamaged(true);
         QString failure;
-        m_session.WriteAutoBackUp(true, &failure);
+        m_session.writeDamagedBackUp(&failure);
     };
     Database &db = m_session.bookData().MainDatabase;
     if (db.inTransaction())
@@ -482,7 +466,7 @@ void TCrashCheck::takeUpDamage(quint64 session)
 {
     if (!m_damagePending)
         return;
-    if (session != bookSession || !m_session.bookData().DataOpen) {
+    if (session != m_bookSession || !m_session.bookData().DataOpen) {
         m_damagePending = false;
         return;
     }
@@ -491,14 +475,14 @@ void TCrashCheck::takeUpDamage(quint64 session)
         return;
     }
     m_damagePending = false;
-    const QString file = m_session.databasePath(m_session.DataFolder);
+    const QString file = m_session.bookFile();
     // A check aside still running is no longer wanted: the book is checked
     // again at once, before it is shown again.
-    m_session.BookDamaged = true;
-    markBookDamaged();
-    emit m_session.bookAboutToGo();
+    m_session.setBookDamaged(true);
+    m_session.markBookDamaged();
+    m_session.bookAboutToGo();
     keepTypedLines();
-    m_session.abandonBook(false);
+    m_session.letGoOfBook();
     drop();
     m_session.bookData().MainDatabase.setWriterHold({});
     checkAgainOrRefuse(file, {});
@@ -547,15 +531,15 @@ void TCrashCheck::keepTypedLines()
     m_keptLinesFile.clear();
     m_keptLines = 0;
     m_keptLinesNote.clear();
-    if (m_session.BookName.isEmpty())
+    if (m_session.bookName().isEmpty())
         return;
-    const QString folder = m_session.AutoBackUpFolder();
-    const QString file = QDir(folder).filePath(KeptLinesFileName(m_session.BookName, QDateTime::currentDateTime()));
+    const QString folder = m_session.autoBackUpFolder();
+    const QString file = QDir(folder).filePath(KeptLinesFileName(m_session.bookName(), QDateTime::currentDateTime()));
     try {
         QString made;
         if (!FileOps::makeFolder(folder, &made))
             throw Exception(QStringLiteral("フォルダを作成できません。\r") + made);
-        const int lines = m_session.Windows().keepTypedLines(m_session.Book(), file);
+        const int lines = m_session.keepTypedLines(file);
         if (lines <= 0)
             return;
         m_keptLinesFile = file;
@@ -565,7 +549,7 @@ void TCrashCheck::keepTypedLines()
                                          "「インポート／エクスポート」で取り込んでください。\r")
                               .arg(lines)
             + file;
-        if (m_session.BookProtected())
+        if (!m_session.bookKey().isEmpty())
             m_keptLinesNote += QStringLiteral("\rこのファイルは家計簿のパスワードで保護されています。取り込むときに、"
                                               "この家計簿のパスワードを入力してください。");
     } catch (const std::exception &e) {
@@ -598,59 +582,5 @@ QString TCrashCheck::damagedBookText(const QString &databaseFile, bool linesDama
         return text
             + QStringLiteral("\r\r入力した明細は失われていないため、復元する必要はありません。次に家計簿を開くと、"
                              "もう一度作り直します。");
-    return text + QStringLiteral("\r\r") + m_session.RestoreAdvice();
-}
-
-// ---- the session's side ---------------------------------------------------------
-
-bool TDatMod::CheckStartsWhenIdle = true;
-
-bool TDatMod::BookCheckRunning() const
-{
-    return m_crashCheck->running();
-}
-
-void TDatMod::LetBookCheckRead()
-{
-    m_crashCheck->letRead();
-}
-
-bool TDatMod::FinishBookCheck()
-{
-    return m_crashCheck->settleForSave();
-}
-
-bool TDatMod::SaysDamageMet() const
-{
-    return m_crashCheck->saysDamageMet();
-}
-
-QString TDatMod::DamagedBookText(const QString &databaseFile)
-{
-    return m_crashCheck->damagedBookText(databaseFile);
-}
-
-QString TDatMod::RestoreAdvice()
-{
-    const QString folder = AutoBackUpFolder();
-    const QRegularExpression generation(QLatin1Char('^') + QRegularExpression::escape(BookName)
-                                        + QStringLiteral("_\\d+\\.pbk$"));
-    const QStringList archives = QDir(folder).entryList({QStringLiteral("*.pbk")}, QDir::Files);
-    const bool any = !BookName.isEmpty()
-        && std::any_of(archives.cbegin(), archives.cend(),
-                       [&generation](const QString &name) { return generation.match(name).hasMatch(); });
-    if (any) {
-        QString advice = QStringLiteral("管理の「バックアップされた家計簿を復元する」で、自動バックアップ（") + folder
-            + QStringLiteral("）から復元してください。");
-        const QString loss = RestoreLossText(
-            MeasureRestoreLoss(Windows(), folder, BookName, databasePath(DataFolder), m_sessionKey, m_data.MainDatabase.cipher()));
-        return loss.isEmpty() ? advice : advice + QLatin1Char('\r') + loss;
-    }
-    // Sent to an empty folder, the user would be left with nothing to do.
-    return QStringLiteral("管理の「バックアップされた家計簿を復元する」で、ほかの場所に保存したバックアップから"
-                          "復元してください（自動バックアップ（")
-        + folder
-        + QStringLiteral("）には、この家計簿のバックアップはまだありません）。バックアップがひとつもないときは、"
-                         "管理の「新しく家計簿データを作成する」で新しい家計簿を作ってください。今の家計簿のファイルは"
-                         "そのまま残ります。");
+    return text + QStringLiteral("\r\r") + m_session.restoreAdvice();
 }

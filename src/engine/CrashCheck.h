@@ -11,9 +11,70 @@
 #include "platform/db/Database.h"
 
 class TBookCheckRun;
-class TDatMod;
+class TBookData;
+class TEngineWindows;
 class TMasterTotalsFreshSum;
 struct TBookCheckVerdict;
+
+// What the check after a crash needs of the session it works for: the book
+// it points at and its connection, the mark of damage and the lock file's
+// record, the kept copies of a damaged book, letting go of the book and
+// opening it again, and telling the window. The session hands one at the
+// check's construction; a test may hand its own.
+class TCrashCheckSession
+{
+public:
+    virtual ~TCrashCheckSession() = default;
+
+    // The book object, its connection and whether the book is open.
+    virtual TBookData &bookData() = 0;
+    // The windows the engine asks through.
+    virtual const TEngineWindows &windows() const = 0;
+    // The database file, the name and the data password of the book pointed
+    // at (name empty when none is).
+    virtual QString bookFile() const = 0;
+    virtual QString bookName() const = 0;
+    virtual QString bookKey() const = 0;
+    // Whether the book was found damaged in this session (its backup then
+    // kept apart from the generations), and setting it so.
+    virtual bool bookDamaged() const = 0;
+    virtual void setBookDamaged(bool damaged) = 0;
+    // The lock file says damaged, or open again (the book mended), when no
+    // other process has the book.
+    virtual void markBookDamaged() = 0;
+    virtual void markBookOpen() = 0;
+    // The book archived as it is beside the generations; false when that
+    // failed, said unless failure is given, which then gets the reason.
+    virtual bool writeDamagedBackUp(QString *failure) = 0;
+    // The folder of the automatic backups.
+    virtual QString autoBackUpFolder() = 0;
+    // How to bring the book back from a backup (TDatMod::RestoreAdvice).
+    virtual QString restoreAdvice() = 0;
+    // The journal lines typed and not saved written into file
+    // (TEngineWindows::keepTypedLines); how many.
+    virtual int keepTypedLines(const QString &file) = 0;
+    // Lets go of the book without writing into it.
+    virtual void letGoOfBook() = 0;
+    // Logs in to the book again with the whole check before it; whether it
+    // opened.
+    virtual bool openBookAgain() = 0;
+    // What the window is told (the session's signals of the same names).
+    virtual void checkWaitBegins() = 0;
+    virtual void checkWaitEnded(bool bookGoes) = 0;
+    virtual void bookAboutToGo() = 0;
+    virtual void bookLost() = 0;
+};
+
+// What a check that let go of a damaged book asks of the repair at the
+// opening it causes (taken once).
+struct TCheckBeforeShowing
+{
+    // Check the book before it is shown, whatever its lock file says.
+    bool asked = false;
+    // What the check aside found: the book is not read a second time
+    // before its mend.
+    QStringList found;
+};
 
 // The session's check of a book after an unclean end, run aside of the
 // shown book (TBookCheckRun), and of damage the window's own reading meets:
@@ -23,23 +84,18 @@ struct TBookCheckVerdict;
 class TCrashCheck : public QObject
 {
 public:
-    explicit TCrashCheck(TDatMod &session);
+    explicit TCrashCheck(TCrashCheckSession &session);
     ~TCrashCheck() override;
 
-    // The next repair checks the book before it is shown, whatever its lock
-    // file says (a book the check aside found damaged).
-    bool checkNow = false;
-    // The repair left the rest of the check to a run aside of the book.
-    bool checkLater = false;
-    // What the check aside found in the book it let go, for the repair that
-    // opens it again: the book is not read a second time before its mend.
-    QStringList foundAside;
-    // The openings of the session so far (a count of the log-ins): damage
-    // met in one is not taken up in the next.
-    quint64 bookSession = 0;
-
-    // The check aside of the shown book, started once the repair is done.
-    void start();
+    // A log-in begins: damage met in an earlier opening is not this one's
+    // to say.
+    void openingBegins() { ++m_bookSession; }
+    // What the repair of this opening is to check (see TCheckBeforeShowing).
+    TCheckBeforeShowing takeCheckBeforeShowing();
+    // The check aside of the shown book, started once the repair is done;
+    // whenIdle: it starts reading at the window's first idle moment
+    // (TDatMod::CheckStartsWhenIdle), otherwise once something waits.
+    void start(bool whenIdle);
     // The check let go of: stopped when it still runs, nothing waiting for it.
     void drop();
     // Whether the check aside still runs.
@@ -108,13 +164,9 @@ private:
     // Whether figures asked on db now may wait for the check (the window's
     // own connection, outside a write and outside a wait).
     bool figuresMayWait(Database &db) const;
-    // The lock file says damaged, when no other process has the book.
-    void markBookDamaged();
     // A book found damaged under a page that is still working: marked so and
     // kept as found at once, let go once the window is free.
     void holdDamagedBook();
-    // The lock file says open again: the book was mended.
-    void markBookOpen();
     // A book found damaged while it is closed or left for another: made
     // again when the damage lies in what is derived from the lines alone
     // (said then); false otherwise, with why it was not when it was tried.
@@ -133,8 +185,13 @@ private:
     // writes them into the book.
     void typedLinesAfterReopen();
 
-    TDatMod &m_session;
+    TCrashCheckSession &m_session;
     std::unique_ptr<TBookCheckRun> m_check;
+    // The openings of the session so far (a count of the log-ins): damage
+    // met in one is not taken up in the next.
+    quint64 m_bookSession = 0;
+    // What the repair of the opening this check causes is to check.
+    TCheckBeforeShowing m_checkBeforeShowing;
     // Tells the check whose end the event loop brings from one started since.
     quint64 m_checkSerial = 0;
     // A settle is waiting for the check's verdict; the progress window's paint

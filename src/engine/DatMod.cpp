@@ -2,6 +2,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
@@ -23,10 +25,10 @@
 #include "engine/AbandonedWrites.h"
 #include "engine/BookCheck.h"
 #include "engine/BookCheckRun.h"
-#include "engine/CrashCheck.h"
 #include "engine/BookNotepad.h"
 #include "engine/BookParts.h"
 #include "engine/BookSchema.h"
+#include "engine/CrashCheck.h"
 #include "engine/DatModBackUp.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModSchema.h"
@@ -40,6 +42,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/RecordNumbers.h"
+#include "engine/RestoreLoss.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "engine/WorkProgress.h"
@@ -60,7 +63,9 @@ namespace {
 
 const QString WorkFolderName = QStringLiteral("PomuTempDir");
 
-QString errorText(const std::exception &e)
+} // namespace
+
+QString TDatMod::ErrorText(const std::exception &e)
 {
     if (auto *db = dynamic_cast<const EDatabaseError *>(&e))
         return db->message();
@@ -71,14 +76,13 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-} // namespace
-
 TDatMod::TDatMod(QObject *parent)
     // The user's settings store and the book object, made once for the
     // session's whole life: the values and caches of one book stay readable
     // after it closes, until the next one opens.
     : QObject(parent), m_userIni(std::make_unique<TMyRegistryIniFile>()), m_data(m_userIni.get()),
-      m_windows(&TEngineWindows::none()), m_crashCheck(std::make_unique<TCrashCheck>(*this))
+      m_windows(&TEngineWindows::none()), m_crashCheckSide(std::make_unique<CrashCheckSide>(*this)),
+      m_crashCheck(std::make_unique<TCrashCheck>(*m_crashCheckSide))
 {
     // Damage a page's reading meets is said once, as the check would say it.
     m_data.MainDatabase.setOnDamage([this] { m_crashCheck->damageMet(); });
@@ -160,10 +164,11 @@ bool TDatMod::EnsureWorkFolders()
 
 // ---- start-up ---------------------------------------------------------------
 
-bool TDatMod::OpenAtStartup()
+TStartupOpening TDatMod::OpenAtStartup()
 {
     m_data.DataOpen = false;
-    StartupCancelled = false;
+    m_startupEndedWithoutBook = false;
+    bool cancelled = false;
     try {
         const QString section = QStringLiteral("DataFolders");
         const QStringList books = m_userIni->readSection(section);
@@ -176,7 +181,7 @@ bool TDatMod::OpenAtStartup()
         SayLeftovers(stuck);
         if (books.isEmpty()) {
             if (!Windows().startFirstBook(*this))
-                return false;
+                return {false, m_startupEndedWithoutBook};
             if (FolderReady)
                 LoginAndOpen();
         } else if (books.size() == 1) {
@@ -189,21 +194,23 @@ bool TDatMod::OpenAtStartup()
                 name = current;
             QString folder = m_userIni->readString(section, name, QString());
             if (!OpenDataFolder(name, folder, false))
-                return false;
-            if (FolderReady)
-                LoginAndOpen();
+                return {};
+            LoginAndOpen();
         } else {
-            StartupCancelled = true;
+            // The chooser opens the book chosen itself; closed without one
+            // (or failing), it leaves none open.
+            cancelled = true;
             Windows().chooseBook(*this);
+            cancelled = !(FolderReady && m_data.DataOpen);
         }
     } catch (const EAbort &) {
-        return false;
+        return {false, cancelled};
     } catch (const std::exception &e) {
-        ShowExceptionBox(errorText(e));
-        return false;
+        ShowExceptionBox(ErrorText(e));
+        return {false, cancelled};
     }
     m_data.DataChanged = false;
-    return true;
+    return {true, cancelled};
 }
 
 // ---- pointing at a folder -----------------------------------------------------
@@ -368,7 +375,6 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
         BookDamaged = false;
     DataFolder = checked;
     BookName = name;
-    ShortDataFolder = checked;
     m_data.IsUncFolder = checked.startsWith(QLatin1String("\\\\")) || checked.startsWith(QLatin1String("//"));
     // A protected book is opened with the cipher settings it was keyed with.
     m_data.MainDatabase.setCipher(ReadBookProtection(checked).cipher);
@@ -385,11 +391,17 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
     return true;
 }
 
-bool TDatMod::OpenBook(const QString &name, QString &folder)
+TBookOpening TDatMod::OpenBook(const QString &name, QString &folder)
 {
-    if (!OpenDataFolder(name, folder) || !FolderReady)
-        return false;
+    if (!OpenDataFolder(name, folder))
+        return {};
     return LoginAndOpen();
+}
+
+void TDatMod::bookRenamed(const QString &from, const QString &to)
+{
+    if (BookName == from)
+        BookName = to;
 }
 
 void TDatMod::openDatabase()
@@ -427,11 +439,8 @@ bool TDatMod::AskDataPassword(const QString &prompt, QString &password)
 bool TDatMod::Session1Password()
 {
     QString typed;
-    const bool ok = AskDataPassword(PasswordPrompt, typed);
-    if (!ok) {
-        PasswordCancelled = true;
+    if (!AskDataPassword(PasswordPrompt, typed))
         return false;
-    }
     m_sessionKey = typed;
     // The right password on a book whose first page is torn is told the
     // damage; where the salt at the file's very start is torn, no password
@@ -440,8 +449,10 @@ bool TDatMod::Session1Password()
     return true;
 }
 
-bool TDatMod::ProbeAutoInc()
+TBookOpening TDatMod::ProbeAutoInc()
 {
+    using Outcome = TBookOpening::Outcome;
+    bool cancelled = false;
     try {
         openDatabase();
         // A password kept from another book does not open a book without one.
@@ -483,6 +494,7 @@ bool TDatMod::ProbeAutoInc()
                 throw m_data.MainDatabase.error(SQLITE_CORRUPT, engineText);
             }
             if (!Session1Password()) {
+                cancelled = true;
                 // Asked only because the file looked encrypted: it may as well
                 // be damaged, and the user is left with no book and no word.
                 if (guessed)
@@ -491,7 +503,7 @@ bool TDatMod::ProbeAutoInc()
                                    + databasePath(DataFolder)
                                    + QStringLiteral("\rパスワードがわからないときや壊れているときは、") + RestoreAdvice(),
                                MsgDlgType::Warning, mbOK);
-                return false;
+                return {Outcome::PasswordCancelled};
             }
             m_data.MainDatabase.close();
             m_data.MainDatabase.open(databasePath(DataFolder), m_sessionKey);
@@ -508,13 +520,13 @@ bool TDatMod::ProbeAutoInc()
                            + lost.join(QLatin1Char('\r')) + QStringLiteral("\r\r") + databasePath(DataFolder)
                            + QLatin1Char('\r') + RestoreAdvice(),
                        MsgDlgType::Error, mbOK);
-            return false;
+            return {};
         }
         // A table that held nothing the user entered is made again, and named.
         if (!MendBookTables(m_data.MainDatabase))
-            return false;
+            return {};
         m_data.MainDatabase.scalar(LocalSql::translate(QStringLiteral("SELECT COUNT(*) FROM \"AutoInc.db\"")));
-        return true;
+        return {Outcome::Opened};
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
@@ -529,35 +541,33 @@ bool TDatMod::ProbeAutoInc()
             const QString notKept = m_crashCheck->keepFoundDamaged();
             m_crashCheck->sayDamaged(databasePath(DataFolder), {engine->engineText()}, notKept);
         }
-        else if (!PasswordCancelled)
-            MessageDlg(errorText(e), MsgDlgType::Error, mbOK);
-        return false;
+        else if (!cancelled)
+            MessageDlg(ErrorText(e), MsgDlgType::Error, mbOK);
+        return cancelled ? TBookOpening{Outcome::PasswordCancelled} : TBookOpening{};
     }
 }
 
-bool TDatMod::LoginAndOpen()
+TBookOpening TDatMod::LoginAndOpen()
 {
+    using Outcome = TBookOpening::Outcome;
     if (!WorkFolderReady && !EnsureWorkFolders())
-        return false;
-    PasswordCancelled = false;
+        return {};
     m_data.DataOpen = false;
-    // Damage met in an earlier opening is not this one's to say.
-    ++m_crashCheck->bookSession;
+    m_crashCheck->openingBegins();
     PasswordPrompt = QStringLiteral("パスワードの入力 :");
-    if (!ProbeAutoInc())
-        return false;
+    if (const TBookOpening probe = ProbeAutoInc(); !probe)
+        return probe;
     WarnForeignSchemaObjects(m_data.MainDatabase);
-    SchemaUpgradeFailed = false;
-    RepairDataFiles(DataFolder);
-    if (SchemaUpgradeFailed || DamagedBookRefused) {
-        m_crashCheck->checkLater = false;
+    const TBookRepair repair = RepairDataFiles(DataFolder);
+    if (repair.refusesBook()) {
         CloseData(false);
-        return false;
+        return {repair.outcome == TBookRepair::Outcome::SchemaUpgradeFailed ? Outcome::SchemaUpgradeFailed
+                                                                            : Outcome::DamagedBookRefused};
     }
     // From here on the book's own writes (a notepad moved into it, a year's
     // holidays) wait for the check as the user's saves do.
-    if (m_crashCheck->checkLater)
-        m_crashCheck->start();
+    if (repair.checkAside)
+        m_crashCheck->start(CheckStartsWhenIdle);
     try {
         if (m_data.DataChanged)
             FlushTables();
@@ -577,9 +587,9 @@ bool TDatMod::LoginAndOpen()
             const QString notKept = m_crashCheck->keepFoundDamaged();
             m_crashCheck->sayDamaged(databasePath(DataFolder), {e.engineText()}, notKept);
         }
-        return false;
+        return {};
     }
-    return true;
+    return {Outcome::Opened};
 }
 
 void TDatMod::SettleBookProtection()
@@ -607,262 +617,101 @@ void TDatMod::SettleBookProtection()
     }
 }
 
-// ---- repair -----------------------------------------------------------------
+// ---- the check after a crash ----------------------------------------------------
 
-bool TDatMod::CheckDuplicateHimokuCodes(Database &db)
+// What the check after a crash is handed of the session: the book, its lock
+// and its kept copies, and the window's signals.
+class TDatMod::CrashCheckSide final : public TCrashCheckSession
 {
-    Statement counts(db, LocalSql::translate(QStringLiteral("SELECT CODE , COUNT(CODE) AS COUNTCODE\n"
-                                                            "FROM \"Himoku.db\"\nGROUP BY CODE")));
-    QStringList duplicates;
-    while (counts.next())
-        if (counts.intValue(1) > 1)
-            duplicates << counts.textValue(0);
-    if (duplicates.isEmpty())
-        return false;
-    MessageDlg(QStringLiteral("下記の費目・口座の内部コードが重複しています。\r") + duplicates.join(QLatin1Char(','))
-                   + QStringLiteral("\r") + QStringLiteral("修正が必要です。"),
-               MsgDlgType::Information, mbOK);
-    // New categories must be numbered above every code in use.
-    const int maxCode =
-        db.scalar(LocalSql::translate(QStringLiteral("SELECT MAX(CODE) AS MAXCODE\nFROM \"Himoku.db\""))).toInt();
-    const QVariant counter = db.scalar(QStringLiteral("SELECT MAXNO FROM AutoInc WHERE NAME = ?"),
-                                       {QStringLiteral("himoku.db")});
-    if (!counter.isValid() || counter.toInt() < maxCode)
-        RecordNumbers::SetDataNo(db, QStringLiteral("Himoku.db"), maxCode);
-    return true;
-}
+public:
+    explicit CrashCheckSide(TDatMod &session) : m_dm(session) {}
 
-bool BookFoundDamaged(const QStringList &quickCheck)
-{
-    return quickCheck != QStringList{QStringLiteral("ok")};
-}
-
-bool TDatMod::RepairDataFiles(const QString &folder)
-{
-    CloseData(false);
-    DamagedBookRefused = false;
-
-    // The repair works alone on the book: another process that has it open
-    // holds a shared lock, and then the repair is skipped without a word.
-    TDatModLock ownLock;
-    const bool usesBookLock = m_lock.isHeld() && SamePath(m_lock.folder(), folder);
-    TDatModLock &lock = usesBookLock ? m_lock : ownLock;
-    if (!usesBookLock && !ownLock.acquireShared(folder))
-        return false;
-    if (!lock.tryExclusive())
-        return false;
-    struct Downgrade
+    TBookData &bookData() override { return m_dm.m_data; }
+    const TEngineWindows &windows() const override { return m_dm.Windows(); }
+    QString bookFile() const override { return m_dm.databasePath(m_dm.DataFolder); }
+    QString bookName() const override { return m_dm.BookName; }
+    QString bookKey() const override { return m_dm.m_sessionKey; }
+    bool bookDamaged() const override { return m_dm.BookDamaged; }
+    void setBookDamaged(bool damaged) override { m_dm.BookDamaged = damaged; }
+    void markBookDamaged() override
     {
-        TDatModLock &lock;
-        ~Downgrade() { lock.makeShared(); }
-    } downgrade{lock};
-
-    // What work cut short left behind goes, and a password change cut short
-    // is finished, now that no other process has the book open and before
-    // anything of the book is shown.
-    FinishAbandonedWork(folder);
-
-    try {
-        Database db;
-        db.setCipher(m_data.MainDatabase.cipher());
-        db.open(databasePath(folder), m_sessionKey);
-
-        // The engine's own journal brings a book through a crash whole, so the
-        // check reads the whole file only when the last session did not close
-        // the book; a twenty-year book then opens as fast as a new one.
-        const bool closedCleanly = lock.wasClosedCleanly(databasePath(folder));
-        // After a session that did not end (the lock file still says open:
-        // a kill, a crash, a power cut) the book is shown at once and the
-        // rest of the check runs aside of it; nothing the user saves meanwhile
-        // is written before it has ended. A book that met damage, one changed
-        // while closed or brought from elsewhere, is checked before it is
-        // shown. The schema's records are read here in either case: they are
-        // few, and the opening's own writes below (an index made again) must
-        // not go by a damaged name.
-        bool checkAside = !closedCleanly && !m_crashCheck->checkNow && lock.wasLeftOpen();
-        m_crashCheck->checkNow = false;
-        const QStringList foundAside = std::exchange(m_crashCheck->foundAside, {});
-        m_crashCheck->checkLater = false;
-        // A book found damaged stays marked so until a check passes it,
-        // restored or mended: killed during this check, the program must not
-        // leave it marked open, as the next start would show it before
-        // checking it; nor may leaving it for another book mark it closed.
-        const bool markedDamaged = lock.wasDamaged();
-        if (!markedDamaged) {
-            lock.markOpen();
-            m_markedOpen = folder;
+        if (m_dm.m_lock.isHeld() && m_dm.m_lock.tryExclusive()) {
+            m_dm.m_lock.markDamaged();
+            m_dm.m_lock.makeShared();
         }
-        // Nor does the opening write into a book before its check has ended,
-        // so that a book the check finds damaged is kept as it was found:
-        // rows another writer left in the log of the kept totals, which the
-        // opening folds into them, have the book checked before it is shown.
-        if (checkAside) {
-            try {
-                checkAside = SchemaRecordProblems(db).isEmpty() && MasterTotals::LoggedRows(db) == 0;
-            } catch (const EDatabaseError &) {
-                checkAside = false;
-            }
-        }
-        const bool checkNow = !closedCleanly && !checkAside;
-        // Damage the check aside has just found is not looked for again.
-        const QStringList problems = !checkNow           ? QStringList{QStringLiteral("ok")}
-                                     : foundAside.isEmpty() ? checkBeforeShowing(folder)
-                                                            : foundAside;
-        const bool mended = BookFoundDamaged(problems);
-        if (mended) {
-            // Nothing writes into the book before its verdict is settled:
-            // the mend works on copies and puts its own file in place.
-            db.close();
-            if (!mendOrRefuse(folder, problems, lock))
-                return false;
-            db.open(databasePath(folder), m_sessionKey);
-        }
-        // Found sound (or mended): the mark of damage goes.
-        if (markedDamaged)
-            lock.markOpen();
-        if (checkNow)
-            BookDamaged = false;
-
-        if (!bringToCurrentLayout(db, folder))
-            return false;
-        settleTotalsAndRules(db, checkNow && !mended, checkAside);
-        return true;
-    } catch (const EAbort &) {
-        return false;
-    } catch (const std::exception &e) {
-        MessageDlg(errorText(e), MsgDlgType::Error, mbOK);
-        return false;
     }
+    void markBookOpen() override
+    {
+        if (m_dm.m_lock.isHeld() && m_dm.m_lock.tryExclusive()) {
+            m_dm.m_lock.markOpen();
+            m_dm.m_lock.makeShared();
+        }
+    }
+    bool writeDamagedBackUp(QString *failure) override { return m_dm.WriteAutoBackUp(true, failure); }
+    QString autoBackUpFolder() override { return m_dm.AutoBackUpFolder(); }
+    QString restoreAdvice() override { return m_dm.RestoreAdvice(); }
+    int keepTypedLines(const QString &file) override { return m_dm.Windows().keepTypedLines(m_dm.Book(), file); }
+    void letGoOfBook() override { m_dm.abandonBook(false); }
+    bool openBookAgain() override { return bool(m_dm.LoginAndOpen()); }
+    void checkWaitBegins() override { emit m_dm.m_data.events().checkWaitBegins(); }
+    void checkWaitEnded(bool bookGoes) override { emit m_dm.m_data.events().checkWaitEnded(bookGoes); }
+    void bookAboutToGo() override { emit m_dm.bookAboutToGo(); }
+    void bookLost() override { emit m_dm.bookLost(); }
+
+private:
+    TDatMod &m_dm;
+};
+
+bool TDatMod::CheckStartsWhenIdle = true;
+
+bool TDatMod::BookCheckRunning() const
+{
+    return m_crashCheck->running();
 }
 
-bool TDatMod::bringToCurrentLayout(Database &db, const QString &folder)
+void TDatMod::LetBookCheckRead()
 {
-    try {
-        Windows().upgradeSchema(db, folder);
-    } catch (const EDatabaseError &e) {
-        // A book left at its older level is not opened: the program
-        // reads only the current layout.
-        SchemaUpgradeFailed = true;
-        MessageDlg(e.message(), MsgDlgType::Error, mbOK);
-        return false;
-    }
-
-    const bool duplicates = CheckDuplicateHimokuCodes(db);
-
-    // Indexes missing from the book (an older level, a lost one) are made
-    // again, all or none.
-    Transaction create(db, Database::TransactionMode::Immediate);
-    for (const TableDef &t : BookSchema::tables()) {
-        if (duplicates && t.name == QLatin1String("Himoku"))
-            continue;
-        for (const IndexDef &index : t.indexes)
-            db.exec(BookSchema::createIndexStatement(t, index, true));
-    }
-    create.commit();
-    return true;
+    m_crashCheck->letRead();
 }
 
-void TDatMod::settleTotalsAndRules(Database &db, bool compareTotals, bool checkAside)
+bool TDatMod::FinishBookCheck()
 {
-    // The totals the book keeps of its journal: made for a book of an
-    // earlier version (or one whose triggers were lost), and after a
-    // session that did not end compared with the lines themselves, here
-    // or by the check aside, until whose end they are not used (a mend
-    // has just made them from the lines).
-    MasterTotals::Settle(db, compareTotals);
-    if (checkAside) {
-        MasterTotals::AwaitComparison(db);
-        m_crashCheck->checkLater = true;
-    }
-    // The rules every writer of the journal meets, given to a book of an
-    // earlier version.
-    try {
-        EnsureJournalBookRules(db);
-    } catch (const EDatabaseError &) {
-        // A book that cannot be written now opens all the same, and gets
-        // them at an opening that can write.
-    }
+    return m_crashCheck->settleForSave();
 }
 
-QStringList TDatMod::checkBeforeShowing(const QString &folder)
+bool TDatMod::SaysDamageMet() const
 {
-    // One bar over the check and the reading of the rows after it.
-    WorkProgress checking(Windows(), BookCheckCaption());
-    QStringList problems;
-    try {
-        const WorkProgress::Part pages(checking, 0, 600, 1000);
-        problems = CheckBookIntegrity(Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher());
-    } catch (const EDatabaseError &e) {
-        return {e.message()};
-    }
-    if (BookFoundDamaged(problems))
-        return problems;
-    // The check walks the pages but decodes no row: after an unclean end
-    // every row is read too, so that a book whose rows came to harm is known
-    // before it is shown, and its backup kept apart from the generations
-    // that can bring it back.
-    try {
-        const WorkProgress::Part rows(checking, 600, 1000, 1000);
-        problems << ReadEveryRow(Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher());
-    } catch (const EDatabaseError &e) {
-        problems << e.message();
-    }
-    return problems;
+    return m_crashCheck->saysDamageMet();
 }
 
-bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDatModLock &lock)
+QString TDatMod::DamagedBookText(const QString &databaseFile)
 {
-    // The book as it was found is kept beside the generations before
-    // anything writes into it, whatever comes of it.
-    const bool ofTheSession = !BookName.isEmpty() && SamePath(folder, DataFolder);
-    // One bar over the archive and the mend, the archive's writing and
-    // syncing included.
-    std::optional<WorkProgress> bar;
-    if (ofTheSession)
-        bar.emplace(Windows(), DerivedDataMendCaption());
-    QString notKept;
-    bool kept = false;
-    if (ofTheSession) {
-        const WorkProgress::Part keeping(*bar, 0, 250, 1000);
-        bar->setText(QStringLiteral("見つかったときの家計簿をバックアップしています"));
-        kept = WriteAutoBackUp(true, &notKept);
+    return m_crashCheck->damagedBookText(databaseFile);
+}
+
+QString TDatMod::RestoreAdvice()
+{
+    const QString folder = AutoBackUpFolder();
+    const QRegularExpression generation(QLatin1Char('^') + QRegularExpression::escape(BookName)
+                                        + QStringLiteral("_\\d+\\.pbk$"));
+    const QStringList archives = QDir(folder).entryList({QStringLiteral("*.pbk")}, QDir::Files);
+    const bool any = !BookName.isEmpty()
+        && std::any_of(archives.cbegin(), archives.cend(),
+                       [&generation](const QString &name) { return generation.match(name).hasMatch(); });
+    if (any) {
+        QString advice = QStringLiteral("管理の「バックアップされた家計簿を復元する」で、自動バックアップ（") + folder
+            + QStringLiteral("）から復元してください。");
+        const QString loss = RestoreLossText(
+            MeasureRestoreLoss(Windows(), folder, BookName, databasePath(DataFolder), m_sessionKey, m_data.MainDatabase.cipher()));
+        return loss.isEmpty() ? advice : advice + QLatin1Char('\r') + loss;
     }
-    // Damage in what the program derives from the lines alone (the kept
-    // totals, an index) costs the user nothing: it is made again from the
-    // lines, said in one sentence, and the book opens.
-    QString notMended;
-    if (ofTheSession) {
-        bar->setText(QString());
-        const WorkProgress::Part mending(*bar, 250, 1000, 1000);
-        const DerivedMend mend = MendDerivedData(
-            Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher(),
-            [&](QString *why) {
-                if (!kept && why)
-                    *why = notKept;
-                return kept;
-            },
-            &notMended);
-        if (mend == DerivedMend::Mended) {
-            bar.reset();
-            const QString typed = m_crashCheck->mendedBookNote();
-            MessageDlg(DerivedDataMendedText(JoinPath(AutoBackUpFolder(), DamagedBackUpName(BookName)))
-                           + (typed.isEmpty() ? QString() : QStringLiteral("\r\r") + typed),
-                       MsgDlgType::Information, mbOK);
-            return true;
-        }
-        if (mend == DerivedMend::Failed)
-            notMended = DerivedDataNotMendedText(notMended);
-        else
-            notMended.clear();
-    }
-    bar.reset();
-    BookDamaged = true;
-    DamagedBookRefused = true;
-    // The next opening checks it again before it shows it, however this run
-    // ends.
-    lock.markDamaged();
-    m_crashCheck->sayDamaged(databasePath(folder), found, notMended, notMended.isEmpty());
-    return false;
+    // Sent to an empty folder, the user would be left with nothing to do.
+    return QStringLiteral("管理の「バックアップされた家計簿を復元する」で、ほかの場所に保存したバックアップから"
+                          "復元してください（自動バックアップ（")
+        + folder
+        + QStringLiteral("）には、この家計簿のバックアップはまだありません）。バックアップがひとつもないときは、"
+                         "管理の「新しく家計簿データを作成する」で新しい家計簿を作ってください。今の家計簿のファイルは"
+                         "そのまま残ります。");
 }
 
 // ---- close and reopen ---------------------------------------------------------
@@ -963,7 +812,7 @@ void TDatMod::bookLostAtFlush(const std::exception &cause, bool written, bool bu
     // Another process holds the book, which is there with everything
     // written to it: the user must not enter that again.
     MessageDlg((written && busy ? QStringLiteral("入力した内容は家計簿に保存されています。\r") : QString())
-                   + QStringLiteral("家計簿を開き直せませんでした。家計簿を閉じます。\r") + errorText(cause),
+                   + QStringLiteral("家計簿を開き直せませんでした。家計簿を閉じます。\r") + ErrorText(cause),
                MsgDlgType::Error, mbOK);
     emit bookLost();
     throw EAbort();

@@ -15,10 +15,48 @@
 #include "platform/db/Database.h"
 
 class TCrashCheck;
+class TCrashCheckSession;
 class TEngineWindows;
 class TDatModSql;
 class TMyMemIniFile;
 class TMyRegistryIniFile;
+
+// What the repair at an opening came to. Used as a truth value, whether it
+// ran to its end.
+struct TBookRepair
+{
+    enum class Outcome {
+        Done,
+        // Stopped early (another process has the book, an error said): the
+        // book opens all the same.
+        StoppedEarly,
+        SchemaUpgradeFailed, // said; the book is not opened
+        DamagedBookRefused,  // said; the book is not opened
+    };
+    Outcome outcome = Outcome::StoppedEarly;
+    // After a session that did not end, the rest of the check runs aside of
+    // the shown book (TBookCheckRun), started by the log-in.
+    bool checkAside = false;
+
+    explicit operator bool() const { return outcome == Outcome::Done; }
+    // Whether the book must not be opened.
+    bool refusesBook() const
+    {
+        return outcome == Outcome::SchemaUpgradeFailed || outcome == Outcome::DamagedBookRefused;
+    }
+};
+
+// What the start-up opening came to. Used as a truth value, false when it
+// failed (said).
+struct TStartupOpening
+{
+    bool ran = false;
+    // The user ended the start-up without a book (the first-book steps or
+    // the chooser closed without one): that failed in nothing.
+    bool cancelled = false;
+
+    explicit operator bool() const { return ran; }
+};
 
 // The session (the data module): the folder, the lock file, the log-in and
 // the data password, the opening and closing of a book, its generations and
@@ -30,17 +68,16 @@ class TMyRegistryIniFile;
 //
 // It opens a book (check the folder, log in with the data password, repair,
 // open the book object's tables, read the per-book settings into the book's
-// values), flushes it (CommitDataChanges) and closes it, writing an automatic
+// values), flushes it (TBookData::Flush) and closes it, writing an automatic
 // backup generation. Pages read and write the book object they are handed
 // (TBook::data); only what opens, closes, backs up or restores books asks
 // the session.
 //
 // Opening a book from its folder, as the book management does it:
 //     QString folder = ...;
-//     if (dm.OpenDataFolder(name, folder) && dm.FolderReady)
-//         dm.LoginAndOpen();
-//     // the book is open when dm.bookData().DataOpen
-// or dm.OpenBook(name, folder), which does the same.
+//     const bool open = dm.OpenDataFolder(name, folder) && dm.LoginAndOpen();
+// or dm.OpenBook(name, folder), which does the same and says why the book
+// did not open.
 //
 // Lock file: while a book is pointed at or open, the session holds a shared flock
 // on "PomuZenitData.lck" in the book folder; the repair at every opening runs
@@ -53,8 +90,6 @@ class TDatMod : public QObject, public TBookOpener, private TBookHolder
     // parts are handed, and the book object.
     std::unique_ptr<TMyRegistryIniFile> m_userIni;
     TBookData m_data;
-    // The check after a crash works on the session's book and lock.
-    friend class TCrashCheck;
 
 public:
     explicit TDatMod(QObject *parent = nullptr);
@@ -62,65 +97,56 @@ public:
 
     // The book object of the session: the book's connection, tables, data
     // sets and what it carries besides them. The session points it at the
-    // book it opens and closes it; it is there, closed, while no book is. It
-    // asks the session what it cannot decide alone (TBookHolder) and tells
-    // the window of its closing and of the waits for its check
-    // (TBookData::events()).
+    // book it opens and closes it; it is there, closed, while no book is.
     TBookData &bookData() override { return m_data; }
     const TBookData &bookData() const { return m_data; }
 
     // ---- state ------------------------------------------------------------
 
-    bool FolderReady = false;        // the last folder opening reached an open database
-    bool PasswordCancelled = false;  // the user cancelled the data-password dialog
-    bool StartupCancelled = true;    // no book was opened by the start-up (chooser closed)
+    // Whether a book folder is pointed at with its database open (the last
+    // folder opening reached it, and no failed flush lost it since).
+    bool folderReady() const override { return FolderReady; }
+    // The folder and the name of the open (or pointed-at) book.
+    QString dataFolder() const override { return DataFolder; }
+    QString bookName() const override { return BookName; }
+    // The book list renamed the book from to to: the open book keeps its new
+    // name too, so that its next backup is labelled right.
+    void bookRenamed(const QString &from, const QString &to) override;
     // The book failed its integrity check or the engine reported damage in
     // this session: its automatic backup is kept apart from the good
     // generations, and the next opening checks it.
-    bool BookDamaged = false;
-    QString DataFolder;              // folder of the open (or pointed-at) book
-    QString ShortDataFolder;         // the same folder (there are no short paths here)
-    QString BookName;                // name of the open book
-    // The prompt the password dialog shows next.
-    QString PasswordPrompt;
-    // The work folder of the run and whether it is usable.
-    QString WorkFolder;
-    bool WorkFolderReady = false;
+    bool bookDamaged() const { return BookDamaged; }
     // Whether the password dialog hides what is typed (the first entry of a
     // new password is shown).
-    bool PasswordMasked = true;
-    // The last repair could not bring the book to the current schema level
-    // (said); the log-in then leaves the book closed.
-    bool SchemaUpgradeFailed = false;
-    // The last repair found the book damaged beyond what rebuilding its
-    // indexes mends (said once, with how to restore it); the log-in then
-    // leaves the book closed.
-    bool DamagedBookRefused = false;
-
-    // What the rooms that open and close books read of the state above.
-    QString bookName() const override { return BookName; }
-    QString dataFolder() const override { return DataFolder; }
-    bool folderReady() const override { return FolderReady; }
-    bool startupCancelled() const override { return StartupCancelled; }
-    void setStartupCancelled(bool cancelled) override { StartupCancelled = cancelled; }
     bool passwordMasked() const override { return PasswordMasked; }
+    // The program's start-up claims each book it opens for the user
+    // (TDatModLock::claimForUser): a second copy of the program that missed
+    // the single-instance guard is refused the book instead of opening it
+    // beside the first. Other processes sharing the book claim nothing.
+    void setClaimsBookForUser(bool claims) { ClaimsBookForUser = claims; }
 
     // ---- operations -------------------------------------------------------
 
     // The start-up opening, run once when the main window is first shown: with
     // no registered book the windows' first book, with one the book itself, with
-    // more the windows' chooser. False when the start-up opening failed; the window
-    // treats a book as open when FolderReady && DataOpen && !StartupCancelled.
-    bool OpenAtStartup();
+    // more the windows' chooser. The window treats a book as open when the
+    // opening ran and was not cancelled, folderReady() and DataOpen.
+    TStartupOpening OpenAtStartup();
+    // The first-book steps say that the user ended them without a book, or
+    // that what they tried to make failed and said why: the start-up
+    // opening then comes to cancelled, not failed.
+    void StartupEndedWithoutBook() override { m_startupEndedWithoutBook = true; }
     // Points the module at a book folder: checks it (offering to pick a moved
     // folder, and to store the correction, which is then handed back in folder),
-    // takes the shared lock and opens the database. True when FolderReady.
+    // takes the shared lock and opens the database. True when the folder is
+    // ready (folderReady()).
     bool OpenDataFolder(const QString &name, QString &folder, bool skipTableCheck = false) override;
     // Logs in (asking the data password when the book has one), repairs, opens
-    // the tables and reads the book's settings. True when the book is open.
-    bool LoginAndOpen() override;
+    // the tables and reads the book's settings; true when the book is open,
+    // otherwise why not.
+    TBookOpening LoginAndOpen() override;
     // OpenDataFolder, then LoginAndOpen when the folder is ready.
-    bool OpenBook(const QString &name, QString &folder);
+    TBookOpening OpenBook(const QString &name, QString &folder);
     // Closes every data set of the book and the database; client data sets stay
     // open. The per-book store is flushed and freed. removePasswords forgets the
     // data password, so the next log-in asks for it again. A check of the
@@ -141,14 +167,15 @@ public:
     // row read; a damaged book is archived as found and mended when the
     // damage is proven to lie in what the program derives from the lines),
     // schema upgrade, duplicate category check and the missing indexes made
-    // again of the book in folder; false when it stopped early (another
-    // process has the book, the check still fails). A book the check finds
-    // damaged and that is not so mended is not opened (DamagedBookRefused); otherwise
-    // the book opens either way. After a session that did not end (the lock
-    // file still says open) only the schema's records are read here: the rest
-    // of the check runs aside of the shown book, started by the log-in
-    // (TBookCheckRun), and the kept totals are not used until it has ended.
-    bool RepairDataFiles(const QString &folder);
+    // again of the book in folder; stopped early when another process has
+    // the book or the check fails. A book the check finds damaged and that
+    // is not so mended is refused (DamagedBookRefused), as is one that cannot
+    // be upgraded; otherwise the book opens either way. After a session that
+    // did not end (the lock file still says open) only the schema's records
+    // are read here: the rest of the check runs aside of the shown book
+    // (checkAside), started by the log-in (TBookCheckRun), and the kept
+    // totals are not used until it has ended.
+    TBookRepair RepairDataFiles(const QString &folder);
     // Whether that check aside of the shown book still runs.
     bool BookCheckRunning() const;
     // Whether the check aside starts reading at the window's first idle
@@ -156,11 +183,6 @@ public:
     // waits for its verdict (tests, to meet the book shown before the check
     // has read it, however fast their machine).
     static bool CheckStartsWhenIdle;
-    // The program's start-up claims each book it opens for the user
-    // (TDatModLock::claimForUser): a second copy of the program that missed
-    // the single-instance guard is refused the book instead of opening it
-    // beside the first. Other processes sharing the book claim nothing.
-    bool ClaimsBookForUser = false;
     // The check held back so starts reading now, as it would at the window's
     // first idle moment; the event loop takes its verdict up as then.
     void LetBookCheckRead();
@@ -236,8 +258,8 @@ public:
     // place when the temporary folder is not usable).
     bool EnsureWorkFolders();
     // Tests that the book can be read, asking for the data password while it
-    // cannot; false when cancelled (PasswordCancelled) or on an error (shown).
-    bool ProbeAutoInc();
+    // cannot; Opened when it can, otherwise cancelled or failed (said).
+    TBookOpening ProbeAutoInc();
     // Sets, changes or removes the data password of the open book: closes it
     // with the automatic generation, asks the current password (when it has
     // one) and the new one twice, and writes the book again under the new key
@@ -307,6 +329,13 @@ private:
     // Forgets the data password, the book's copy of it too.
     void forgetPassword();
 
+    // What the check after a crash is handed of the session.
+    class CrashCheckSide;
+    // How the repair checks the book before it is shown.
+    struct OpeningCheck;
+
+    // An engine error's own text.
+    static QString ErrorText(const std::exception &e);
     // The database engine's password request: asks the windows; false
     // when the user cancelled.
     bool Session1Password();
@@ -332,9 +361,21 @@ private:
     // then mended when the damage is proven to lie in the derived parts
     // alone (DerivedData.h), refused and said otherwise (false).
     bool mendOrRefuse(const QString &folder, const QStringList &found, TDatModLock &lock);
-    // The book on db brought to the program's layout: its schema upgraded,
-    // its missing indexes made again; false after saying why it cannot be.
-    bool bringToCurrentLayout(Database &db, const QString &folder);
+    // RepairDataFiles once it has the book alone and open on db.
+    TBookRepair repairOpenBook(Database &db, const QString &folder, TDatModLock &lock);
+    // How the book in folder is checked at this opening, from what its lock
+    // file says of its last session and what the check after a crash asks;
+    // the lock file then says open, unless it says damaged.
+    OpeningCheck planOpeningCheck(Database &db, const QString &folder, TDatModLock &lock);
+    // What the check before showing found (the single row "ok" when it
+    // found the book sound or did not run).
+    QStringList checkFindings(const OpeningCheck &check, const QString &folder);
+    // The book on db brought up to the current schema level (SchemaUpgrade.h);
+    // false after saying why it cannot be.
+    bool upgradeSchema(Database &db, const QString &folder);
+    // The indexes the book lacks (an older level, a lost one) made again,
+    // all or none; not those of the categories while their codes repeat.
+    void remakeMissingIndexes(Database &db);
     // The kept totals settled at the opening (compared with the lines when
     // compareTotals, left to the check aside when checkAside) and the rules
     // every writer of the journal meets given to the book.
@@ -362,6 +403,21 @@ private:
     bool CheckDuplicateHimokuCodes(Database &db);
     QString databasePath(const QString &folder) const;
 
+    // The session's state the accessors above read (named as the session
+    // has always named it).
+    bool FolderReady = false;
+    QString DataFolder;
+    QString BookName;
+    bool BookDamaged = false;
+    // The prompt the password dialog shows next.
+    QString PasswordPrompt;
+    bool PasswordMasked = true;
+    // The work folder of the run and whether it is usable.
+    QString WorkFolder;
+    bool WorkFolderReady = false;
+    bool ClaimsBookForUser = false;
+    // Said by the first-book steps during OpenAtStartup.
+    bool m_startupEndedWithoutBook = false;
     QString m_sessionKey;   // the data password while the book is logged in
     TDatModLock m_lock;
     // The folder whose lock this run marked open at its log-in; empty once
@@ -374,7 +430,8 @@ private:
     int m_settingsHolds = 0;
     const TEngineWindows *m_windows;
     // The check after a crash, run aside of the shown book, and the damage
-    // the window's reading meets.
+    // the window's reading meets, with what it is handed of the session.
+    std::unique_ptr<CrashCheckSide> m_crashCheckSide;
     std::unique_ptr<TCrashCheck> m_crashCheck;
 };
 

@@ -355,7 +355,6 @@ bool TDatMod::ChangeDataPassword()
 
 bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
 {
-    PasswordCancelled = false;
     PasswordPrompt = QStringLiteral("現在のパスワードを入力してください。");
     if (!ProbeAutoInc()) {
         m_data.MainDatabase.close();
@@ -369,8 +368,6 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
         typed.clear();
         const bool ok = AskDataPassword(prompt, typed);
         PasswordMasked = true;
-        if (!ok)
-            PasswordCancelled = true;
         return ok;
     };
     QString first, second;

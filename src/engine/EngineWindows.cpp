@@ -6,8 +6,6 @@
 #include "platform/prompt/Messages.h"
 #include "platform/system/DriveInfo.h"
 
-void TEngineWindows::upgradeSchema(Database &, const QString &) const {}
-
 namespace {
 
 class NoWindows final : public TEngineWindows

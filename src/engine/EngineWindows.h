@@ -25,14 +25,13 @@ enum class ArchiveButtons { YesNo, OkCancel, Ok };
 // bar of long work, the question of the years without holidays and the
 // holiday calendar after a book opens, the reconcile of a journal row a save
 // could not write, what the session asks when it opens and lets go of a book
-// (the first book, the chooser, the data password, the schema upgrade, the
-// holiday check, the room on a drive, the lines typed kept from a damaged
+// (the first book, the chooser, the data password, the holiday check, the room on a drive, the lines typed kept from a damaged
 // book), what an archive asks while it is written or read (its questions and
 // refusals, whether a drive takes removable media) and the key of a kept copy
 // no known password opens. The engine has no widgets of its own: whoever
-// makes a data module hands it the windows to ask through (the program its
+// makes a session hands it the windows to ask through (the program its
 // own, app/ProgramWindows.h; a test its own), and the engine's routines that
-// work outside a module are handed them by their caller.
+// work outside a session are handed them by their caller.
 //
 // Every question is the implementer's to answer: a question added here is a
 // compile error in each class that answers them until it answers it too.
@@ -57,14 +56,11 @@ public:
     // pointed at (TBookOpener::OpenDataFolder).
     virtual bool startFirstBook(TBookOpener &books) const = 0;
     // The chooser of several books at start-up; opens the chosen book itself
-    // and clears StartupCancelled when it did.
+    // (none open after it: the start-up was cancelled).
     virtual void chooseBook(TBookOpener &books) const = 0;
-    // The data password of the book dm opens: shows prompt (masked as dm
-    // says), gives the typed text; false when cancelled.
+    // A data password: shows prompt (what is typed hidden when masked),
+    // gives the typed text; false when cancelled.
     virtual bool askDataPassword(const QString &prompt, bool masked, QString &password) const = 0;
-    // Brings the book up to the current schema level (connection open on the
-    // book, its tables closed). Raises on failure.
-    virtual void upgradeSchema(Database &db, const QString &folder) const;
     // This year's holiday check after a book opens, by the book's query module.
     virtual void checkHolidays(TDatModSql &queryModule, int year) const = 0;
     // The room left on the drive of path, in bytes (negative: unknown).

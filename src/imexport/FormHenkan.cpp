@@ -253,11 +253,11 @@ int TFormHenkan::Execute()
     THenkan henkan(m_book.db(), old);
     try {
         WaitCursor wait;
-        if (!CreateBookFromTemplate(m_book.dm->Windows(), folder))
+        if (!CreateBookFromTemplate(m_books->Windows(), folder))
             throw EAbort();
         QString opened = folder;
         undo.pointed = true;
-        if (!m_books->OpenDataFolder(name, opened, true) || !m_books->folderReady() || !m_books->LoginAndOpen())
+        if (!m_books->OpenDataFolder(name, opened, true) || !m_books->LoginAndOpen())
             throw EAbort();
 
         henkan.OnTableStart = [this](const QString &fileName) {

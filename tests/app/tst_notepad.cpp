@@ -82,7 +82,7 @@ private slots:
     void notepadOfTheBook()
     {
         DialogQueue dialogs;
-        const QString file = book.dm->DataFolder + u"/MemoRandum.txt"_s;
+        const QString file = book.dm->dataFolder() + u"/MemoRandum.txt"_s;
         QVERIFY(!QFile::exists(file));
         auto *pad = new TFormMemoRandum(book.book());
         QCOMPARE(pad->Memo1->toPlainText(), QString());
@@ -141,7 +141,7 @@ private slots:
         QFETCH(QByteArray, typed);
         QFETCH(QString, said);
         DialogQueue dialogs;
-        const QString file = book.dm->DataFolder + u"/MemoRandum.txt"_s;
+        const QString file = book.dm->dataFolder() + u"/MemoRandum.txt"_s;
         const QDateTime past(QDate(2020, 1, 2), QTime(3, 4, 5));
         writeBytes(file, bytes);
         {
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(bytesOf(file), typed.isEmpty() ? bytes : typed);
         if (typed.isEmpty())
             QCOMPARE(QFileInfo(file).lastModified(), past);
-        QCOMPARE(QDir(book.dm->DataFolder).entryList({u".MemoRandum*"_s}, QDir::Hidden | QDir::Files), QStringList());
+        QCOMPARE(QDir(book.dm->dataFolder()).entryList({u".MemoRandum*"_s}, QDir::Hidden | QDir::Files), QStringList());
         QVERIFY(dialogs.done());
     }
 
@@ -201,7 +201,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, typed);
         DialogQueue dialogs;
-        const QString file = book.dm->DataFolder + u"/MemoRandum.txt"_s;
+        const QString file = book.dm->dataFolder() + u"/MemoRandum.txt"_s;
         writeBytes(file, bytes);
         QPointer<TFormMemoRandum> pad = new TFormMemoRandum(book.book());
         pad->show();
@@ -226,7 +226,7 @@ private slots:
     void characterShiftJisLacksIsAskedAbout()
     {
         DialogQueue dialogs;
-        const QString file = book.dm->DataFolder + u"/MemoRandum.txt"_s;
+        const QString file = book.dm->dataFolder() + u"/MemoRandum.txt"_s;
         const QByteArray bytes = toShiftJis(u"買い物\r\n牛乳\n"_s);
         writeBytes(file, bytes);
         QPointer<TFormMemoRandum> pad = new TFormMemoRandum(book.book());
@@ -263,7 +263,7 @@ private slots:
     void readOnlyNotepadFileIsOnlyShown()
     {
         DialogQueue dialogs;
-        const QString folder = book.dm->DataFolder;
+        const QString folder = book.dm->dataFolder();
         const QString file = folder + u"/MemoRandum.txt"_s;
         writeBytes(file, "keep");
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
@@ -293,7 +293,7 @@ private slots:
     void notepadOfAProtectedBook()
     {
         DialogQueue dialogs;
-        const QString file = book.dm->DataFolder + u"/MemoRandum.txt"_s;
+        const QString file = book.dm->dataFolder() + u"/MemoRandum.txt"_s;
         QStringList typed{u"pw"_s, u"pw"_s, u"pw"_s};
         book.windows.password = [&typed](const QString &, QString &password) {
             password = typed.takeFirst();
@@ -309,7 +309,7 @@ private slots:
         QVERIFY(pad->close());
         QTRY_VERIFY(!guard);
         QVERIFY(!QFile::exists(file));
-        QVERIFY(!bytesOf(book.dm->DataFolder + u"/PomuZenitData.db"_s).contains(u"暗証番号のメモ"_s.toUtf8()));
+        QVERIFY(!bytesOf(book.dm->dataFolder() + u"/PomuZenitData.db"_s).contains(u"暗証番号のメモ"_s.toUtf8()));
         pad = new TFormMemoRandum(book.book());
         QCOMPARE(pad->Memo1->toPlainText(), u"暗証番号のメモ"_s);
         delete pad;
@@ -423,7 +423,7 @@ private slots:
     void unwritableFileAsksBeforeClosing()
     {
         DialogQueue dialogs;
-        const QString file = book.dm->DataFolder + u"/MemoRandum.txt"_s;
+        const QString file = book.dm->dataFolder() + u"/MemoRandum.txt"_s;
         auto *pad = new TFormMemoRandum(book.book());
         pad->show();
         pad->Memo1->setPlainText(u"残す"_s);

@@ -43,7 +43,7 @@ private:
     bool openBook(const QString &name)
     {
         QString folder = BookFolder(userStore(), name);
-        return dm->OpenBook(name, folder);
+        return bool(dm->OpenBook(name, folder));
     }
     static int memoRows(const QString &folder)
     {
@@ -297,7 +297,7 @@ private slots:
         RunBackUpWindow(form, false, proposed);
         QVERIFY(dialogs.done());
         QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(dm->BookName, u"家計簿1"_s);
+        QCOMPARE(dm->bookName(), u"家計簿1"_s);
     }
 
     void failedBackUpKeepsTheBookOpenAndTheFormerName()
@@ -337,7 +337,7 @@ private slots:
         QVERIFY(dialogs.done());
         QCOMPARE(form.windowTitle(), u"バックアップファイルの復元"_s);
         QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(dm->BookName, u"家計簿1"_s);
+        QCOMPARE(dm->bookName(), u"家計簿1"_s);
         QCOMPARE(memoRows(folder), 0);
         // The safety copy is a sibling named with the time, holding the replaced book.
         QVERIFY(form.SafetyCopyFolder.startsWith(folder));
@@ -596,7 +596,7 @@ private slots:
         runForm(false, archive);
         QVERIFY(dialogs.done());
         QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(dm->BookName, u"家計簿1"_s);
+        QCOMPARE(dm->bookName(), u"家計簿1"_s);
         QCOMPARE(memoRows(folder), 1);
     }
 
@@ -648,7 +648,7 @@ private slots:
         runForm(false, archive);
         QVERIFY(dialogs.done());
         QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(dm->DataFolder, folder);
+        QCOMPARE(dm->dataFolder(), folder);
         QCOMPARE(BookFolder(userStore(), u"家計簿1"_s), folder);
     }
 
@@ -678,7 +678,7 @@ private slots:
         QCOMPARE(BookFolder(userStore(), u"戻った本"_s), place() + "/戻った本");
         QCOMPARE(CurrentBookName(userStore()), u"戻った本"_s);
         QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(dm->BookName, u"戻った本"_s);
+        QCOMPARE(dm->bookName(), u"戻った本"_s);
         QVERIFY(!BookIniOf(book())->valueExists("BackUp", "BackUpFileName"));
     }
 
@@ -693,7 +693,7 @@ private slots:
             .answer(mrOk, u"終了しました。"_s);
         runForm(false, archive);
         QVERIFY(dialogs.done());
-        QCOMPARE(dm->BookName, u"写し"_s);
+        QCOMPARE(dm->bookName(), u"写し"_s);
         QCOMPARE(memoRows(folder), 1); // the registered book is untouched
         QCOMPARE(memoRows(place() + "/写し"), 0);
     }

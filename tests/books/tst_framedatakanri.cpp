@@ -95,7 +95,7 @@ private slots:
         page.FrBtnCreateNew->click();
         QVERIFY(dialogs.done());
         QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(dm->BookName, u"家計簿1"_s);
+        QCOMPARE(dm->bookName(), u"家計簿1"_s);
         QCOMPARE(BookFolder(userStore(), u"家計簿1"_s), place() + "/家計簿1");
         QVERIFY(page.FrBtnBackUp->isEnabled());
         QVERIFY(!page.FrBtnLogIn->isEnabled());
@@ -115,7 +115,7 @@ private slots:
         ModalForms::push([](QDialog &) { return int(mrCancel); });
         page.FrBtnCreateNewClick();
         QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(dm->BookName, u"A"_s);
+        QCOMPARE(dm->bookName(), u"A"_s);
         QCOMPARE(BookNames(userStore()), QStringList{u"A"_s});
     }
 
@@ -135,7 +135,7 @@ private slots:
         });
         page.FrBtnOtherOpenClick();
         QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(dm->BookName, u"A"_s);
+        QCOMPARE(dm->bookName(), u"A"_s);
 
         // Logging out closes the book (writing its generation) and offers log-in.
         page.FrBtnLogOutClick();
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(QFile::exists(place() + "/AutoBackUp/A_1.pbk"));
         page.FrBtnLogInClick();
         QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(dm->BookName, u"A"_s);
+        QCOMPARE(dm->bookName(), u"A"_s);
     }
 
     // What the password box takes, typed or committed by an input method:

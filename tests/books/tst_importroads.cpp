@@ -321,7 +321,7 @@ private slots:
     // crash; the converted book is the one open now.
     void conversionClosesTheFormerBookCleanly()
     {
-        const QString former = dm->DataFolder;
+        const QString former = dm->dataFolder();
         const QString oldFolder = env->path(u"ver1"_s);
         QVERIFY(Ver1Fixture::writeFolder(oldFolder, Ver1Fixture::standardData()));
         TFrameDataKanri page(StandalonePageContext(dm->Book()));
@@ -337,7 +337,7 @@ private slots:
         QTest::mouseClick(page.FrBtnOldImport, Qt::LeftButton);
         QString why;
         QVERIFY2(dialogs.done(&why), qPrintable(why));
-        QCOMPARE(dm->BookName, u"旧家計簿"_s);
+        QCOMPARE(dm->bookName(), u"旧家計簿"_s);
         QVERIFY(dm->bookData().DataOpen);
         QFile lock(former + u"/"_s + TDatModLock::fileName());
         QVERIFY(lock.open(QIODevice::ReadOnly));
@@ -439,8 +439,8 @@ private slots:
         QVERIFY(!IsRegisteredBook(userStore(), u"旧家計簿"_s));
         QCOMPARE(CurrentBookName(userStore()), u"家計簿1"_s);
         QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(dm->BookName, u"家計簿1"_s);
-        QCOMPARE(dm->DataFolder, before);
+        QCOMPARE(dm->bookName(), u"家計簿1"_s);
+        QCOMPARE(dm->dataFolder(), before);
     }
 };
 

@@ -259,12 +259,13 @@ private slots:
         typeNewName(QString(), &title);
         dialogs.answer(mrOk, u"家計簿1　を作成しました。"_s);
 
-        QVERIFY(dm->OpenAtStartup());
+        const TStartupOpening started = dm->OpenAtStartup();
+        QVERIFY(started);
         QVERIFY(dialogs.done());
         QCOMPARE(title, u"データの名称を入力してください。"_s);
         QVERIFY(dm->bookData().DataOpen);
-        QVERIFY(!dm->StartupCancelled);
-        QCOMPARE(dm->BookName, u"家計簿1"_s);
+        QVERIFY(!started.cancelled);
+        QCOMPARE(dm->bookName(), u"家計簿1"_s);
         QCOMPARE(book().reg->readString("CurrentFolders", "DataPlace", QString()), base);
         QCOMPARE(BookFolder(userStore(), u"家計簿1"_s), base + "/家計簿1");
         QCOMPARE(CurrentBookName(userStore()), u"家計簿1"_s);
@@ -275,7 +276,10 @@ private slots:
     {
         DialogQueue dialogs;
         cancelForm();
-        QVERIFY(!dm->OpenAtStartup());
+        const TStartupOpening started = dm->OpenAtStartup();
+        QVERIFY(!started);
+        // Ended by the user, which failed in nothing.
+        QVERIFY(started.cancelled);
         QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(BookNames(userStore()).isEmpty());
     }
@@ -288,7 +292,7 @@ private slots:
         DialogQueue dialogs;
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(dm->BookName, u"家計簿1"_s);
+        QCOMPARE(dm->bookName(), u"家計簿1"_s);
         QCOMPARE(BookNames(userStore()), QStringList{u"家計簿1"_s});
         QVERIFY(dialogs.done());
     }
@@ -308,12 +312,13 @@ private slots:
             c.ActionOpenExecute();
             return c.result();
         });
-        QVERIFY(dm->OpenAtStartup());
+        const TStartupOpening started = dm->OpenAtStartup();
+        QVERIFY(started);
         QCOMPARE(selectedAtFirst, u"C"_s);
         QVERIFY(dm->bookData().DataOpen);
-        QVERIFY(!dm->StartupCancelled);
-        QCOMPARE(dm->BookName, u"B"_s);
-        QCOMPARE(dm->DataFolder, b);
+        QVERIFY(!started.cancelled);
+        QCOMPARE(dm->bookName(), u"B"_s);
+        QCOMPARE(dm->dataFolder(), b);
         QVERIFY(dialogs.done());
     }
 
@@ -326,8 +331,7 @@ private slots:
             dynamic_cast<TFormSelectData &>(d).CancelClick();
             return d.result();
         });
-        dm->OpenAtStartup();
-        QVERIFY(dm->StartupCancelled);
+        QVERIFY(dm->OpenAtStartup().cancelled);
         QVERIFY(!dm->bookData().DataOpen);
     }
 
@@ -466,7 +470,7 @@ private slots:
         const QString copy = BookFolder(userStore(), u"写し"_s);
         QCOMPARE(copy, place() + "/写し");
         QCOMPARE(CurrentBookName(userStore()), u"写し"_s);
-        QCOMPARE(dm->BookName, u"写し"_s);
+        QCOMPARE(dm->bookName(), u"写し"_s);
         QCOMPARE(count(copy, "SELECT COUNT(*) FROM Master"), journalRows);
         QCOMPARE(count(copy, "SELECT COUNT(*) FROM Master WHERE DATANO = 0"), 1);
         // Row 0 of the copy is the one a new book has, column by column.
@@ -529,7 +533,7 @@ private slots:
         QVERIFY(wizard.CopyBook());
         QCOMPARE(asked, 1);
         QVERIFY(dm->LoginAndOpen());
-        QCOMPARE(dm->BookName, u"鍵の写し"_s);
+        QCOMPARE(dm->bookName(), u"鍵の写し"_s);
         QCOMPARE(dm->bookData().MainDatabase.scalar("SELECT COUNT(*) FROM Memo").toInt(), 0);
         // The copy is as protected as its source.
         Database plain;

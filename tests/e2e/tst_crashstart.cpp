@@ -729,7 +729,7 @@ private slots:
         if (!journal) {
             QTRY_VERIFY(dm->bookData().DataOpen);
             QVERIFY(!window->inRescueLayout());
-            QVERIFY(!dm->BookDamaged);
+            QVERIFY(!dm->bookDamaged());
             QCOMPARE(dm->bookData().MainDatabase.scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
             return;
         }

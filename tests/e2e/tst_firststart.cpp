@@ -66,12 +66,13 @@ private slots:
             dialogs.answer(mrOk, u"家計簿1　を作成しました。"_s);
 
             ShowFirstUseNote(*dm.UserIni(), nullptr);
-            QVERIFY(dm.OpenAtStartup());
+            const TStartupOpening started = dm.OpenAtStartup();
+            QVERIFY(started);
             QVERIFY(dialogs.done());
             QCOMPARE(ModalForms::pending(), 0);
-            QVERIFY(dm.FolderReady && dm.bookData().DataOpen && !dm.StartupCancelled);
-            QCOMPARE(dm.BookName, u"家計簿1"_s);
-            bookFolder = dm.DataFolder;
+            QVERIFY(dm.folderReady() && dm.bookData().DataOpen && !started.cancelled);
+            QCOMPARE(dm.bookName(), u"家計簿1"_s);
+            bookFolder = dm.dataFolder();
             QCOMPARE(bookFolder, QDir::homePath() + "/Documents/PomuZenitDir/家計簿1");
             QVERIFY(dm.bookData().HimokuTbl->isActive());
             dm.CloseAndBackUp(true);
@@ -85,11 +86,12 @@ private slots:
             dm.SetWindows(windows);
             DialogQueue dialogs;
             ShowFirstUseNote(*dm.UserIni(), nullptr);
-            QVERIFY(dm.OpenAtStartup());
+            const TStartupOpening started = dm.OpenAtStartup();
+            QVERIFY(started);
             QVERIFY(dialogs.done());
-            QVERIFY(dm.FolderReady && dm.bookData().DataOpen && !dm.StartupCancelled);
-            QCOMPARE(dm.BookName, u"家計簿1"_s);
-            QCOMPARE(dm.DataFolder, bookFolder);
+            QVERIFY(dm.folderReady() && dm.bookData().DataOpen && !started.cancelled);
+            QCOMPARE(dm.bookName(), u"家計簿1"_s);
+            QCOMPARE(dm.dataFolder(), bookFolder);
             dm.CloseAndBackUp(true);
         }
         QVERIFY(QFile::exists(QDir::homePath() + "/Documents/PomuZenitDir/AutoBackUp/家計簿1_2.pbk"));
@@ -137,7 +139,7 @@ private slots:
             window->show();
             QTRY_COMPARE(window->currentPageNo(), int(TPageNo::Deru));
             QCOMPARE(ModalForms::pending(), 0);
-            QCOMPARE(startup.book().dm->DataFolder, folder);
+            QCOMPARE(startup.book().dm->dataFolder(), folder);
             if (first)
                 startup.book().dm->bookData().MainDatabase.exec(
                     u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (900, '2024-05-01', '残す')"_s);
@@ -168,7 +170,7 @@ private slots:
             dialogs.answer(mrOk, u"家計簿1　を作成しました。"_s);
             QVERIFY(dm.OpenAtStartup());
             QVERIFY(dialogs.done());
-            folder = dm.DataFolder;
+            folder = dm.dataFolder();
             dm.CloseAndBackUp(false);
         }
         QVERIFY(QFile::remove(settings) && QDir().mkpath(settings));
@@ -186,8 +188,8 @@ private slots:
             window->show();
             QTRY_COMPARE(window->currentPageNo(), int(TPageNo::Deru));
             QCOMPARE(ModalForms::pending(), 0);
-            QCOMPARE(startup.book().dm->DataFolder, folder);
-            QCOMPARE(startup.book().dm->BookName, u"家計簿1"_s);
+            QCOMPARE(startup.book().dm->dataFolder(), folder);
+            QCOMPARE(startup.book().dm->bookName(), u"家計簿1"_s);
             QVERIFY(window->close());
         }
         QVERIFY(dialogs.done());
@@ -284,7 +286,7 @@ private slots:
         QTest::mouseClick(kanri->FrBtnCreateNew, Qt::LeftButton);
         QTRY_VERIFY(!window->inRescueLayout());
         QCOMPARE(window->currentPageNo(), int(TPageNo::Deru));
-        QCOMPARE(startup.book().dm->BookName, u"家計簿1"_s);
+        QCOMPARE(startup.book().dm->bookName(), u"家計簿1"_s);
         QCOMPARE(ModalForms::pending(), 0);
         QVERIFY(window->close());
         QVERIFY(dialogs.done());
@@ -335,12 +337,13 @@ private slots:
         });
         dialogs.answer(mrOk, u"収入合計："_s);
 
-        QVERIFY(dm.OpenAtStartup());
+        const TStartupOpening started = dm.OpenAtStartup();
+        QVERIFY(started);
         QVERIFY(dialogs.done());
         QCOMPARE(ModalForms::pending(), 0);
-        QVERIFY(dm.FolderReady && dm.bookData().DataOpen && !dm.StartupCancelled);
-        QCOMPARE(dm.BookName, u"家計簿1"_s);
-        QCOMPARE(dm.DataFolder, QDir::homePath() + "/Documents/PomuZenitDir/家計簿1");
+        QVERIFY(dm.folderReady() && dm.bookData().DataOpen && !started.cancelled);
+        QCOMPARE(dm.bookName(), u"家計簿1"_s);
+        QCOMPARE(dm.dataFolder(), QDir::homePath() + "/Documents/PomuZenitDir/家計簿1");
         QCOMPARE(CurrentBookName(dm.UserIni()), u"家計簿1"_s);
         QCOMPARE(dm.bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 9);
         QCOMPARE(dm.bookData().MainDatabase.scalar(u"SELECT SUM(KINGAKU) FROM Master WHERE KASICODE = 100"_s).toDouble(),

@@ -69,7 +69,7 @@ class TestPasteBooks : public QObject, public JournalPageDriver
         });
         QTest::mouseClick(kanri->FrBtnOtherOpen, Qt::LeftButton);
         QCOMPARE(ModalForms::pending(), 0);
-        QTRY_COMPARE(dm->DataFolder, otherFolder);
+        QTRY_COMPARE(dm->dataFolder(), otherFolder);
         QVERIFY(window->SelectPage(TPageNo::Deru));
         page = qobject_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
         QVERIFY(page);

@@ -82,7 +82,7 @@ private slots:
             return int(mrOk);
         });
         QTest::mouseClick(kanri->FrBtnCreateNew, Qt::LeftButton);
-        QTRY_COMPARE(dm->BookName, u"設定の写し"_s);
+        QTRY_COMPARE(dm->bookName(), u"設定の写し"_s);
         QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s).toInt(), 0);
         QCOMPARE(ModalForms::pending(), 0);
@@ -104,7 +104,7 @@ private slots:
             return c.result();
         });
         QTest::mouseClick(kanri->FrBtnOtherOpen, Qt::LeftButton);
-        QTRY_COMPARE(dm->BookName, u"家計簿"_s);
+        QTRY_COMPARE(dm->bookName(), u"家計簿"_s);
         QCOMPARE(ModalForms::pending(), 0);
         QVERIFY(window->SelectPage(TPageNo::Deru));
         QTRY_COMPARE(window->tabImageIndex(TPageNo::Iri), 3);

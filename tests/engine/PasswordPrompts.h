@@ -24,7 +24,7 @@ struct PasswordPrompts
     void installPasswordAnswers(TestWindows &windows, TDatMod &module)
     {
         windows.password = [this, &module](const QString &prompt, QString &password) {
-            prompts << prompt + (module.PasswordMasked ? "" : " [shown]");
+            prompts << prompt + (module.passwordMasked() ? "" : " [shown]");
             if (typed.isEmpty())
                 return false;
             password = typed.takeFirst();

@@ -32,7 +32,7 @@ class TestBookLayout : public QObject, public BookFixture::BookPlace
     bool open()
     {
         QString f = folder;
-        return dm->OpenBook(u"家計簿"_s, f);
+        return bool(dm->OpenBook(u"家計簿"_s, f));
     }
     int scalar(const QString &sql) { return dm->bookData().MainDatabase.scalar(sql).toInt(); }
 

@@ -55,7 +55,7 @@ private:
     bool open(const QString &folder)
     {
         QString f = folder;
-        return dm->OpenBook("book", f);
+        return bool(dm->OpenBook("book", f));
     }
     int journalRows() const
     {
@@ -247,13 +247,15 @@ private slots:
         const QString folder = makeBook("b");
         ProtectBookFolder(TEngineWindows::none(), dm->bookData().BookIni(), folder, QString(), "pw");
         answerPasswords(answers);
-        QCOMPARE(open(folder), opens);
+        QString f = folder;
+        const TBookOpening opening = dm->OpenBook("book", f);
+        QCOMPARE(bool(opening), opens);
         QCOMPARE(prompts.size(), asked);
         QCOMPARE(prompts.first(), QStringLiteral("パスワードの入力 :"));
         if (asked > 1)
             QCOMPARE(prompts.at(1), QStringLiteral("パスワードが違うか、家計簿のファイルの先頭が壊れています。\r（先頭が壊れていると、正しいパスワードも違うと判断されます。何度入力しても開けないときは、バックアップから復元してください。）\rもう一度 :"));
         QCOMPARE(dm->bookData().DataOpen, opens);
-        QCOMPARE(dm->PasswordCancelled, !opens);
+        QCOMPARE(opening.passwordCancelled(), !opens);
     }
 
     // A damaged book is said once with its message and asks no password:

@@ -32,6 +32,7 @@
 #include "engine/MeisaiSave.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
+#include "engine/SchemaUpgrade.h"
 #include "engine/Vocabulary.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/ClientDataSet.h"
@@ -337,9 +338,10 @@ private slots:
         registerBook("家計簿1", folder);
         dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 2);
 
-        QVERIFY(dm->OpenAtStartup());
-        QVERIFY(dm->FolderReady && dm->bookData().DataOpen && !dm->StartupCancelled);
-        QCOMPARE(dm->BookName, QStringLiteral("家計簿1"));
+        const TStartupOpening started = dm->OpenAtStartup();
+        QVERIFY(started);
+        QVERIFY(dm->folderReady() && dm->bookData().DataOpen && !started.cancelled);
+        QCOMPARE(dm->bookName(), QStringLiteral("家計簿1"));
         QCOMPARE(dm->UserIni()->readString("CurrentFolders", "Current", ""), QStringLiteral("家計簿1"));
         // The book's own values are read into the program-wide ones.
         QCOMPARE(int(BookFixture::testBook(dm.get()).values->CurSimeTuki), 3);
@@ -523,7 +525,7 @@ private slots:
         expectMessage(mrOk, "家計簿を開き直せませんでした。");
         QVERIFY_THROWS_EXCEPTION(EAbort, dm->bookData().Flush());
         QVERIFY(lost);
-        QVERIFY(!dm->bookData().DataOpen && !dm->FolderReady && dm->bookData().BookIni() == nullptr && !dm->bookData().MainDatabase.isOpen());
+        QVERIFY(!dm->bookData().DataOpen && !dm->folderReady() && dm->bookData().BookIni() == nullptr && !dm->bookData().MainDatabase.isOpen());
     }
 
     // A failed automatic backup still closes the book, and says so.
@@ -568,10 +570,10 @@ private slots:
             expectFolder(moved);
             expectMessage(store ? mrYes : mrNo, "修正したデータフォルダの設定を保存しますか");
         }
-        const bool started = dm->OpenAtStartup();
+        const bool started = bool(dm->OpenAtStartup());
         QCOMPARE(started, correct);
         QCOMPARE(dm->bookData().DataOpen, correct);
-        QCOMPARE(dm->DataFolder, correct ? moved : QString());
+        QCOMPARE(dm->dataFolder(), correct ? moved : QString());
         QCOMPARE(dm->UserIni()->readString("DataFolders", "B", ""), store ? moved : old);
         if (correct)
             dm->CloseAndBackUp(false);
@@ -586,7 +588,7 @@ private slots:
         expectMessage(mrNo, "データフォルダの設定を修正しますか？");
         QString f = folder;
         QVERIFY(!dm->OpenBook("E", f));
-        QVERIFY(!dm->FolderReady && !dm->bookData().DataOpen);
+        QVERIFY(!dm->folderReady() && !dm->bookData().DataOpen);
     }
 
     // "Current" naming a book that was taken off the list never brings it back.
@@ -597,7 +599,7 @@ private slots:
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "Current", "消した");
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(dm->BookName, QStringLiteral("残った"));
+        QCOMPARE(dm->bookName(), QStringLiteral("残った"));
         QCOMPARE(dm->UserIni()->readSection("DataFolders"), QStringList{"残った"});
         QCOMPARE(dm->UserIni()->readString("CurrentFolders", "Current", ""), QStringLiteral("残った"));
         dm->CloseAndBackUp(false);
@@ -622,17 +624,19 @@ private slots:
             QString f = made;
             return m.OpenDataFolder("新", f);
         };
-        QVERIFY(dm->OpenAtStartup());
-        QVERIFY(dm->bookData().DataOpen && !dm->StartupCancelled);
+        const TStartupOpening firstBook = dm->OpenAtStartup();
+        QVERIFY(firstBook);
+        QVERIFY(dm->bookData().DataOpen && !firstBook.cancelled);
         dm->CloseAndBackUp(false);
 
         // Several: the chooser; closed without a choice leaves the start-up cancelled.
         registerBook("二", makeBook("二"));
         bool chooserShown = false;
         bars.chooser = [&chooserShown](TBookOpener &) { chooserShown = true; };
-        QVERIFY(dm->OpenAtStartup());
+        const TStartupOpening chosen = dm->OpenAtStartup();
+        QVERIFY(chosen);
         QVERIFY(chooserShown);
-        QVERIFY(dm->StartupCancelled);
+        QVERIFY(chosen.cancelled);
         QVERIFY(!dm->bookData().DataOpen);
     }
 
@@ -671,9 +675,10 @@ private slots:
 
         prompts.clear();
         f = folder;
-        QVERIFY(!dm->OpenBook("秘密", f));
+        const TBookOpening cancelled = dm->OpenBook("秘密", f);
+        QVERIFY(!cancelled);
         QCOMPARE(prompts, QStringList{"パスワードの入力 :"});
-        QVERIFY(dm->PasswordCancelled);
+        QVERIFY(cancelled.passwordCancelled());
         QVERIFY(!dm->bookData().DataOpen);
     }
 
@@ -682,17 +687,20 @@ private slots:
     void repairNeedsTheBookAlone()
     {
         const QString folder = makeBook("B");
+        // A book of an older level shows whether the repair ran: it upgrades it.
+        const auto level = [&folder] {
+            return TMyMemIniFile(TMyMemIniFile::fileIn(folder)).readInteger("DataLevel", "DataLevel", 0);
+        };
+        TMyMemIniFile(TMyMemIniFile::fileIn(folder)).WriteIntegerAndUpdate("DataLevel", "DataLevel", 5);
         TDatModLock other;
         QVERIFY(other.acquireShared(folder));
-        int upgrades = 0;
-        bars.upgrade = [&upgrades](Database &, const QString &) { ++upgrades; };
         QString f = folder;
         QVERIFY(dm->OpenBook("B", f));
-        QCOMPARE(upgrades, 0);
+        QCOMPARE(level(), 5);
         QVERIFY(dm->bookData().DataOpen);
         other.release();
         QVERIFY(dm->RepairDataFiles(folder));
-        QCOMPARE(upgrades, 1);
+        QCOMPARE(level(), CurrentBookLevel());
         // The repair closed the data; reopening brings every table back.
         dm->OpenData(false);
         QVERIFY(dm->bookData().MasterTbl->isActive());
@@ -800,7 +808,7 @@ private slots:
         const QString lockPath = left + "/" + TDatModLock::fileName();
         QVERIFY(TestEnv::writeFile(lockPath, "open\n")); // as a kill leaves it
         QString folder = left;
-        QVERIFY(loggedIn ? dm->OpenBook("L", folder) : dm->OpenDataFolder("L", folder));
+        QVERIFY(loggedIn ? bool(dm->OpenBook("L", folder)) : dm->OpenDataFolder("L", folder));
         TDatModLock other;
         if (heldElsewhere)
             QVERIFY(other.acquireShared(left));
@@ -903,7 +911,7 @@ private slots:
             expectMessage(mrOk, DerivedDataMendedText(keptAsFound));
             QVERIFY(ApplyMeisaiUpdates(BookFixture::testBook(dm.get())));
             QCOMPARE(bars.captions.value(0), BookCheckCaption());
-            QVERIFY(dm->bookData().DataOpen && !lost && !dm->BookDamaged);
+            QVERIFY(dm->bookData().DataOpen && !lost && !dm->bookDamaged());
             QCOMPARE(DialogScript::pending(), 0);
             QCOMPARE(lockMark(folder), "open\n");
             QVERIFY(bookInArchive(keptAsFound) == harmed);
@@ -1024,7 +1032,7 @@ private slots:
         } else {
             expectMessage(mrOk, mended + "\r\r保存していなかった明細 1 件は");
             QTRY_VERIFY(!dm->BookCheckRunning() && DialogScript::pending() == 0);
-            QVERIFY(dm->bookData().DataOpen && !dm->BookDamaged);
+            QVERIFY(dm->bookData().DataOpen && !dm->bookDamaged());
             QVERIFY(QFile::exists(keptFile));
             QVERIFY(DialogScript::shown().value(0).text.endsWith("\r" + keptFile));
             dm->CloseAndBackUp(false);

@@ -29,7 +29,7 @@ private:
     bool open(const QString &folder)
     {
         QString f = folder;
-        return dm->OpenBook("book", f);
+        return bool(dm->OpenBook("book", f));
     }
     // A book with two automatic generations and a restore's safety copy,
     // all under key ("" for none) as the book is.

@@ -359,7 +359,7 @@ private slots:
             QVERIFY(dm->BookCheckRunning());
             expectMessage(DerivedDataMendedText(archive));
             QVERIFY(dm->FinishBookCheck());
-            QVERIFY(dm->bookData().DataOpen && !dm->BookDamaged);
+            QVERIFY(dm->bookData().DataOpen && !dm->bookDamaged());
             QVERIFY(!DialogScript::shown().value(0).text.contains("復元"));
             QCOMPARE(MasterTotals::CountDifferences(dm->bookData().MainDatabase), 0);
             dm->CloseAndBackUp(false);

@@ -132,7 +132,7 @@ class TestRekeyKills : public QObject, private BookFixture::BookPlace
         for (int i = 0; i < 6; ++i)
             DialogScript::push(DialogScript::Answer{DialogScript::Kind::Message, mrOk, QString(), QString()});
         QString f = folder;
-        const bool opened = dm->OpenBook(Name, f);
+        const bool opened = bool(dm->OpenBook(Name, f));
         const QString key = dm->BookProtected() ? (KeptCopyCheck::opensWith(folder + u"/PomuZenitData.db"_s, after)
                                                        ? after
                                                        : before)

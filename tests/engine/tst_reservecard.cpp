@@ -253,7 +253,7 @@ private slots:
         addScheduled(QDate(2026, 2, 27), 1);
         addScheduled(QDate(2026, 3, 11), 1);
         addScheduled(QDate(2026, 3, 1), 1, false);
-        const QString folder = book.dm->DataFolder;
+        const QString folder = book.dm->dataFolder();
         book.dm->CloseData(false);
         auto indexes = [&folder] {
             Database db;

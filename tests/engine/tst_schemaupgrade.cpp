@@ -4,14 +4,12 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
-#include "TestWindows.h"
 #include "engine/BookFolders.h"
 #include "engine/BookSchema.h"
 #include "engine/DatMod.h"
 #include "engine/EngineWindows.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
-#include "engine/SchemaUpgrade.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/DialogScript.h"
 #include "platform/ui/Dialogs.h"
@@ -20,15 +18,16 @@ using Answer = DialogScript::Answer;
 using Kind = DialogScript::Kind;
 
 // Books of each older level the upgrade knows, made from the shipped template
-// taken back to that level's layout and data, opened through the data module:
-// the upgraded book has a new book's schema, its rows moved, and level 6.
+// taken back to that level's layout and data, opened through a data module
+// handed no program windows (the upgrade is the session's own step of the
+// opening, not a question to the program): the upgraded book has a new
+// book's schema, its rows moved, and level 6.
 class TestSchemaUpgrade : public QObject
 {
     Q_OBJECT
 
 private:
     std::unique_ptr<TestEnv> env;
-    TestWindows windows;
     std::unique_ptr<TDatMod> dm;
 
     using Schema = QMap<QString, QStringList>;
@@ -164,9 +163,8 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
+        // The windows every module starts with, which show nothing.
         dm = std::make_unique<TDatMod>();
-        windows.upgrade = &UpgradeBookSchema;
-        dm->SetWindows(windows);
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         DialogScript::start();
     }

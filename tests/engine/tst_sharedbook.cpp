@@ -211,7 +211,7 @@ private slots:
         Writer other = holdBookWhileWriting(holding);
         holding.acquire();
         QString f = folder;
-        const bool opened = dm->OpenBook(u"家計簿"_s, f);
+        const bool opened = bool(dm->OpenBook(u"家計簿"_s, f));
         other.join();
         QVERIFY(!asked);
         QVERIFY(opened);

@@ -90,8 +90,8 @@ private slots:
                 dm.bookData().MainDatabase.exec(u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (%1, '2026-01-01', 'x')"_s.arg(i + 1));
             t.commit();
         }
-        const QString folder = dm.DataFolder;
-        const QString name = dm.BookName;
+        const QString folder = dm.dataFolder();
+        const QString name = dm.bookName();
         dm.CloseAndBackUp(false);
         {
             TDatModLock killed;

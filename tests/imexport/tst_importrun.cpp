@@ -636,7 +636,7 @@ private slots:
     {
         // A book whose currency keeps the file's decimals.
         Formats().currencyDecimals = 4;
-        const QString folder = dm->DataFolder;
+        const QString folder = dm->dataFolder();
         dm->CloseAndBackUp(false);
         {
             Database older;

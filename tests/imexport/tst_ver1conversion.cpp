@@ -102,7 +102,7 @@ private slots:
         QVERIFY(dialogs.done());
         QVERIFY(IsRegisteredBook(userStore(), u"旧家計簿"_s));
         QCOMPARE(CurrentBookName(userStore()), u"旧家計簿"_s);
-        QVERIFY(dm->FolderReady);
+        QVERIFY(dm->folderReady());
         QVERIFY(dm->LoginAndOpen());
         Database &db = dm->bookData().MainDatabase;
 

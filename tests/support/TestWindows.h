@@ -25,7 +25,6 @@ public:
     std::function<bool(TBookOpener &)> firstBook;
     std::function<void(TBookOpener &)> chooser;
     std::function<bool(const QString &prompt, QString &password)> password;
-    std::function<void(Database &, const QString &folder)> upgrade;
     // The holiday check after an opening is skipped (its question and
     // calendar are the dialogs' tests').
     bool skipHolidayCheck = false;
@@ -57,10 +56,6 @@ public:
     bool askDataPassword(const QString &prompt, bool masked, QString &typed) const override
     {
         return password ? password(prompt, typed) : base->askDataPassword(prompt, masked, typed);
-    }
-    void upgradeSchema(Database &db, const QString &folder) const override
-    {
-        upgrade ? upgrade(db, folder) : base->upgradeSchema(db, folder);
     }
     void checkHolidays(TDatModSql &queryModule, int year) const override
     {
