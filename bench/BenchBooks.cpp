@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QStringList>
 
-#include "engine/BookFolders.h"
+#include "session/BookFolders.h"
 #include "engine/EngineWindows.h"
 #include "engine/MasterTotals.h"
 #include "platform/db/Database.h"

@@ -37,7 +37,7 @@
 #include "controls/MySpeedButton.h"
 #include "diary/FormMemoSearch.h"
 #include "diary/FrameMemoList.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/HimokuCache.h"

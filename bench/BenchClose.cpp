@@ -11,7 +11,7 @@
 
 #include "BenchParts.h"
 #include "controls/CurrencyGrid.h"
-#include "engine/DatModBackUp.h"
+#include "session/DatModBackUp.h"
 #include "journal/FrameDeru.h"
 
 using namespace Qt::StringLiterals;

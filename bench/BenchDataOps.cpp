@@ -16,7 +16,7 @@
 #include "books/DataOpSqlPage.h"
 #include "books/DataOpSqlResult.h"
 #include "books/FormDataOperation.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Database.h"

@@ -6,8 +6,8 @@
 
 #include "BenchParts.h"
 #include "GenerateBook.h"
-#include "engine/DatMod.h"
-#include "engine/DataPassword.h"
+#include "session/DatMod.h"
+#include "session/DataPassword.h"
 #include "engine/Vocabulary.h"
 #include "journal/FrameDeru.h"
 

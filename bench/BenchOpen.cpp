@@ -5,7 +5,7 @@
 #include "BenchParts.h"
 #include "GenerateBook.h"
 #include "controls/CurrencyGrid.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "journal/FrameDeru.h"
 #include "platform/db/Database.h"
 

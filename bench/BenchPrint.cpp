@@ -11,7 +11,7 @@
 
 #include "BenchParts.h"
 #include "controls/CurrencyGrid.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/Vocabulary.h"
 #include "journal/DeruPrintMenu.h"
 #include "journal/FrameDeru.h"

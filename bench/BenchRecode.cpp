@@ -15,7 +15,7 @@
 #include "BenchParts.h"
 #include "books/DataOpJournalPage.h"
 #include "controls/ListCombos.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"

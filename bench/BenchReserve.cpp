@@ -1,7 +1,7 @@
 #include <stdexcept>
 
 #include "BenchParts.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/Holidays.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/ReserveCard.h"

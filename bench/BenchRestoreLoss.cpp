@@ -6,9 +6,9 @@
 
 #include "BenchParts.h"
 #include "app/ProgramWindows.h"
-#include "engine/DatModBackUp.h"
+#include "session/DatModBackUp.h"
 #include "engine/EngineWindows.h"
-#include "engine/RestoreLoss.h"
+#include "session/RestoreLoss.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/Database.h"
 

@@ -5,7 +5,7 @@
 
 #include "BenchBooks.h"
 #include "BenchParts.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "journal/FrameDeru.h"
@@ -27,7 +27,7 @@ double saveLines(TFrameDeru &page, TDatMod &dm, const QDate &day, int count)
 {
     if (!page.LoadCell(-1, -1, false, day))
         throw std::runtime_error("the expense page did not load the day");
-    TMeisaiClientDataSet &lines = *MeisaiClt(dm);
+    TMeisaiClientDataSet &lines = *MeisaiClt(dm.bookData());
     const int before = dm.bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE RECDATE = ?"_s, {day}).toInt();
     for (int i = 0; i < count; ++i) {
         lines.last();

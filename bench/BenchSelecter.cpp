@@ -2,7 +2,7 @@
 
 #include "BenchParts.h"
 #include "chooser/FrameSelecter.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 

@@ -6,7 +6,7 @@
 
 #include "BenchParts.h"
 #include "controls/CurrencyGrid.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/Vocabulary.h"
 #include "journal/DeruHyou.h"
 #include "journal/FrameKouza.h"

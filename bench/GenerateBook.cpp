@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "engine/BookFolders.h"
+#include "session/BookFolders.h"
 #include "engine/EngineWindows.h"
 #include "engine/DatModSchema.h"
 #include "engine/MasterTotals.h"

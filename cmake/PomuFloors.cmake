@@ -11,7 +11,7 @@
 # make yet is passed over.
 set(POMU_FLOOR_ORDER
   platform/system platform/db platform/settings platform/prompt platform/ui platform
-  engine pattern figures
+  engine session pattern figures
   controls dialogs pagekit printing analysis
   chooser imexport books journal reserve diary budget annual extraction passbook chart
   app)

@@ -80,7 +80,7 @@ uint8_t roundingOf(const TBook &book)
 double GetTaxRate(const TBook &book, const QDate &date)
 {
     // The shared tax query of the book; a book opened without the query module
-    // (a data module on its own) is asked the same directly.
+    // (a book object on its own) is asked the same directly.
     std::unique_ptr<Query> own;
     Query *q = book.sql ? book.sql->TaxSql : nullptr;
     if (!q) {

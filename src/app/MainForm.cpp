@@ -31,8 +31,8 @@
 #include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBGrid.h"
-#include "engine/BookFolders.h"
-#include "engine/DatMod.h"
+#include "session/BookFolders.h"
+#include "session/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"
@@ -84,7 +84,7 @@ IFrameInterface *frameInterface(QWidget *frame)
     return dynamic_cast<IFrameInterface *>(frame);
 }
 
-// The per-user store is the data module's; without it (a window made on its
+// The per-user store is the session's; without it (a window made on its
 // own) the defaults stand and nothing is written.
 bool readBool(TMyRegistryIniFile *reg, const QString &key, bool def)
 {
@@ -279,7 +279,7 @@ TMainForm::~TMainForm()
     // destroyed handlers would touch are gone already.
     for (QWidget *frame : std::as_const(m_created))
         disconnect(frame, nullptr, this, nullptr);
-    // Nor does the data module reach the window while it is being taken
+    // Nor does the session reach the window while it is being taken
     // apart (the notepad's close below may still write to the book).
     if (m_session) {
         disconnect(m_session, nullptr, this, nullptr);

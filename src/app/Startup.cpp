@@ -8,7 +8,7 @@
 #include "app/MainForm.h"
 #include "app/ProgramWindows.h"
 #include "dialogs/FormCalender.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/FormatSettings.h"
 #include "engine/MeisaiSave.h"
@@ -125,7 +125,7 @@ bool Startup::installQtTranslation()
 
 void Startup::createModules()
 {
-    // Each fully made before the next: the data module opens the per-user
+    // Each fully made before the next: the session opens the per-user
     // store, the query module works on its database, and the main window reads
     // both when it is first shown.
     m_datMod = std::make_unique<TDatMod>();
@@ -150,7 +150,7 @@ void Startup::createModules()
 
 bool Startup::saidElsewhere(const std::exception &error) const
 {
-    // Damage a page meets is said by the data module, once, as its check
+    // Damage a page meets is said by the session, once, as its check
     // would say it; the error that reached the event loop is not said again.
     const auto *engine = dynamic_cast<const EDatabaseError *>(&error);
     return engine && engine->isDamage() && m_datMod && m_datMod->SaysDamageMet();

@@ -49,7 +49,7 @@ public:
     // Loads Qt's Japanese translation for its standard dialogs; false when it
     // is not installed (the dialogs then stay in Qt's own language).
     static bool installQtTranslation();
-    // The data module, the query module and the main window, in that order.
+    // The session, the query module and the main window, in that order.
     void createModules();
     // Shows the main window, runs the event loop until it closes, lets go of the
     // lock; the exit code.
@@ -73,12 +73,12 @@ private:
 
     std::unique_ptr<SingleInstance> m_instance;
     int m_exitCode = 0;
-    // Freed in reverse order of creation: main window, query module, data
-    // module, and last the windows the data module asks through.
+    // Freed in reverse order of creation: main window, query module,
+    // session, and last the windows the session asks through.
     std::unique_ptr<TProgramWindows> m_windows;
     std::unique_ptr<TDatMod> m_datMod;
     std::unique_ptr<TDatModSql> m_datModSql;
-    // The book every part is handed, made once the two modules are.
+    // The book every part is handed, made once the session and the query module are.
     TBook m_book;
     std::unique_ptr<TMainForm> m_mainForm;
 };

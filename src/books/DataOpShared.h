@@ -18,13 +18,13 @@ class QWidget;
 namespace DataOp {
 
 // The database of the open book a page was handed; the caller has checked
-// that the book has a data module.
+// that the book has a book object.
 inline Database &bookDatabase(const TBook &book)
 {
     return book.db();
 }
 
-// Whether the page's book has a data module with its database open.
+// Whether the page's book has a book object with its database open.
 inline bool bookIsOpen(const TBook &book)
 {
     return book.data && book.db().isOpen();

@@ -25,7 +25,7 @@ public:
 
     void setMasked(bool masked);
 
-    // The data module's password question: shows prompt (masked as the data
+    // The session's password question: shows prompt (masked as the data
     // module says), gives the typed text; false on キャンセル, which the
     // log-in then comes to (TBookOpening::passwordCancelled).
     static bool Ask(const QString &prompt, QString &password);

@@ -7,7 +7,7 @@
 #include "dialogs/FormSelectData.h"
 #include "dialogs/FormStartData.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookFolders.h"
+#include "session/BookFolders.h"
 #include "engine/BookData.h"
 #include "engine/BookOpener.h"
 #include "engine/MyRegistryIniFile.h"

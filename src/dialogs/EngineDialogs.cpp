@@ -10,7 +10,7 @@
 
 #include "dialogs/FormCalender.h"
 #include "dialogs/FormNonHoliday.h"
-#include "engine/DatMod.h"
+#include "engine/BookData.h"
 #include "engine/HimokuCache.h"
 #include "engine/WorkProgress.h"
 #include "platform/prompt/Messages.h"

@@ -32,7 +32,7 @@ using namespace Qt::StringLiterals;
 
 void TFormCalender::SaveThrough(TBookData &book)
 {
-    // The calendar writes the book through its own statements: the data module
+    // The calendar writes the book through its own statements: the session
     // learns of it as of any other change, and its tables are flushed so that
     // they and the next backup see the new days.
     OnDataSaved = [&book] {

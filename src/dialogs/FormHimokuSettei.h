@@ -34,7 +34,7 @@ class TFormHimokuSettei : public QDialog
 {
     Q_OBJECT
 public:
-    // The categories of book, which has its data module.
+    // The categories of book, which has its book object.
     explicit TFormHimokuSettei(const TBook &book, QWidget *parent = nullptr);
     ~TFormHimokuSettei() override;
 

@@ -15,7 +15,7 @@
 
 #include "dialogs/FormInputNewName.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookFolders.h"
+#include "session/BookFolders.h"
 #include "engine/BookSchema.h"
 #include "engine/BookData.h"
 #include "engine/BookOpener.h"

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/ModalForm.h"
-#include "engine/BookFolders.h"
+#include "session/BookFolders.h"
 #include "engine/BookData.h"
 #include "engine/BookOpener.h"
 #include "engine/Utils.h"

@@ -35,7 +35,7 @@ struct TableDef
 {
     QString name;           // the table in the book database: Master
     QString fileName;       // the table's file name as the system refers to it: "Master.DB"
-    QString component;      // the data module's table on it: MasterTbl
+    QString component;      // the book object's table on it: MasterTbl
     QList<SchemaField> fields; // in stored order
     QStringList keyFields;  // empty: the table keeps insertion order
     QList<IndexDef> indexes;
@@ -72,7 +72,7 @@ public:
     // The database file of a book, in the book folder.
     static QString databaseFileName();
 
-    // The sixteen tables, in the order of the data module's table components (the
+    // The sixteen tables, in the order of the book object's table components (the
     // order the backup lists them in).
     static const QList<TableDef> &tables();
     // By stored name, file name or component, in any case ("MASTER.DB", master,

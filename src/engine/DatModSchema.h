@@ -7,7 +7,7 @@
 
 class Database;
 
-// What the data module needs of the book's table definitions, in plain form.
+// What the book object needs of the book's table definitions, in plain form.
 // Kept in its own unit because the definitions' column type and the data sets'
 // column type share a name and cannot meet in one source file.
 namespace DatModSchema {
@@ -36,7 +36,7 @@ struct ViewInfo
     QString filter;    // "CODE > 99"
 };
 
-// The sixteen tables in the data module's component order.
+// The sixteen tables in the book object's component order.
 QList<TableInfo> tables();
 QList<ViewInfo> filteredViews();
 // The journal data sets' columns (Master's columns, then the calculated ones).

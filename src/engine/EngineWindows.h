@@ -84,7 +84,7 @@ public:
     // cancelled.
     virtual bool askKeptCopyKey(const QString &prompt, QString &key) const = 0;
 
-    // The windows that show nothing, which every data module starts with and
+    // The windows that show nothing, which every session starts with and
     // the engine's routines use when no person is there to ask: no bar, no
     // calendar, no dialog, no box; each question gets the cautious answer
     // (a cancel, a stopped save, no first book, no chooser, no password, no

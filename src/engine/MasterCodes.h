@@ -13,7 +13,7 @@ class Table;
 
 // Codes and names of the masters (items "HinmeiMast.db", shops "ShopMast.db",
 // persons "Person.DB") and of the categories ("Himoku.db"), and the choice lists
-// "HinmeiList.db" and "ShopList.db". The tables are the data module's; a table
+// "HinmeiList.db" and "ShopList.db". The tables are the book object's; a table
 // that is closed is opened. Code 0 means "none" everywhere.
 
 // The longest names the masters hold (kItemNameLength, kShopNameLength,
@@ -22,7 +22,7 @@ class Table;
 // Empty for 0; the NAME of the row with that CODE; "不明なコード:" and the code
 // when there is no such row or its NAME is empty.
 QString MasterCodeToName(Table &table, int code);
-// MasterCodeToName on the data module's HimokuTbl, HinmeiMstTbl, ShopMstTbl, PersonTbl.
+// MasterCodeToName on the book object's HimokuTbl, HinmeiMstTbl, ShopMstTbl, PersonTbl.
 QString HimokuCodeToName(TBookData &data, int code);
 QString HinmeiCodeToName(TBookData &data, int code);
 QString ShopCodeToName(TBookData &data, int code);
@@ -62,7 +62,7 @@ int GetOrAddCode(Table &table, const QString &name, bool &added);
 int SaveHinmeiMaster(Table &table, const QString &name, int zeiAtukai, Currency amount, double quantity,
                      bool &added);
 
-// Choice lists on the data module's tables; true only when a row was appended.
+// Choice lists on the book object's tables; true only when a row was appended.
 bool AddHinmeiListItem(TBookData &data, int category, int itemCode, const QString &name, int zeiAtukai,
                        double quantity, Currency amount);
 bool AddHinmeiListSubItem(TBookData &data, int category, int parentCode, int itemCode, const QString &name,

@@ -361,7 +361,7 @@ bool definitionsInPlace(Database &db)
 
 // ---- another connection's writes -------------------------------------------
 //
-// The data module's connection watches its book: any commit of another
+// The book object's connection watches its book: any commit of another
 // connection (another program, the sqlite3 shell, a copy of this one) moves
 // the engine's data version of the book as this connection sees it, and the
 // totals are then compared with the lines before they are trusted again. The

@@ -25,7 +25,7 @@ class TMasterTotalsFreshSum;
 // a REPLACE pushes out is noted as deleted whether or not the writer lets
 // its delete trigger fire (recursive triggers). The log is added into the
 // totals before the program's connection commits (Fold, installed as the
-// connection's commit hook by the data module), and anyone reading the
+// connection's commit hook by the book object), and anyone reading the
 // totals reads what is left in the log as well, so that the figures are
 // always the journal's.
 //
@@ -87,7 +87,7 @@ bool CheckAndMend(Database &db);
 // not used (InPlace() answers false and the figures come from the lines);
 // its end gives the rows that differed (-1 when they could not be compared),
 // and the totals are made again when any did, or when they are not in place.
-// On the data module's connection, in a transaction of its own; true when
+// On the book object's connection, in a transaction of its own; true when
 // they were made again.
 void AwaitComparison(Database &db);
 bool SettleComparison(Database &db, int differences);
@@ -124,7 +124,7 @@ qint64 LoggedRows(Database &db);
 // from the lines.
 void Settle(Database &db, bool check);
 
-// The connection that keeps the book open for the run (the data module's)
+// The connection that keeps the book open for the run (the book object's)
 // watches it from now on: InPlace() notices another connection's commit.
 void Watch(Database &db);
 // Before the watching connection lets go of the book: totals another

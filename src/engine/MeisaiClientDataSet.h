@@ -14,7 +14,7 @@ class DataSet;
 class Field;
 
 // The journal lines of the shown day, slip or card, with the entry state of the
-// page attached to them. The data module's row events and the journal save read
+// page attached to them. The book object's row events and the journal save read
 // this state to know which page, entry style and slip they serve; the page fills
 // it when it attaches (only one page is attached at a time).
 //

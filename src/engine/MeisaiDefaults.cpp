@@ -42,7 +42,7 @@ void copyValue(DataSet &ds, const char *to, const char *from)
     fld(ds, to)->setValue(fld(ds, from)->value());
 }
 
-// Sets a flag of the data module for a scope and clears it again, also on an error.
+// Sets a flag of the book object for a scope and clears it again, also on an error.
 class FlagScope
 {
 public:

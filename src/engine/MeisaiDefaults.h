@@ -9,7 +9,7 @@ class Field;
 class TBookData;
 struct TBook;
 
-// Shared routines that change journal lines of the data module's MeisaiClt between
+// Shared routines that change journal lines of the book object's MeisaiClt between
 // loading and saving: new-line defaults, preparation of loaded lines, transfer
 // amounts and values picked in a selector.
 

@@ -581,7 +581,7 @@ bool ApplyMeisaiUpdates(const TBook &book)
         completed = true;
     }
     if (completed) {
-        // The data module's after-scroll work (the selector's filter ends,
+        // The book object's after-scroll work (the selector's filter ends,
         // the page follows) once the save is over.
         ds.SetBusyState(TBusyState::Idle);
         if (ds.AfterScroll)

@@ -59,7 +59,7 @@ struct TBook;
 // The header of the current slip as the save reads it, handed over by the slip
 // list from its current row before a save. The page's kind, entry style,
 // slip number and month code, the busy state and the page's events are the
-// entry state of the data module's MeisaiClt (TMeisaiClientDataSet), which
+// entry state of the book object's MeisaiClt (TMeisaiClientDataSet), which
 // the save reads and writes. One object per book (TBookParts, TBook::save).
 struct TMeisaiSaveState
 {

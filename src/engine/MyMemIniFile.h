@@ -31,8 +31,8 @@ public:
     static QString fileIn(const QString &bookFolder);
 };
 
-// The open book's store (TDatMod::BookIni()) exists only while the book's
-// tables are open (made by the data module's reopen, flushed and freed by its
+// The open book's store (TBookData::BookIni()) exists only while the book's
+// tables are open (made by the book object's reopen, flushed and freed by its
 // close). Never keep a reference to it across a table flush.
 
 // Whether a key is present with an empty value: such a key reads as 0 and

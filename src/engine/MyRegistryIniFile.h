@@ -8,7 +8,7 @@
 
 // The per-user store: program-wide choices, window placement, the list of books.
 // Every write is on disk at once, but for those the program's start and close
-// hold for one write at their end (TDatMod::HoldSettingsWrites). Integers and Booleans are kept as numbers
+// hold for one write at their end (the session's HoldSettingsWrites). Integers and Booleans are kept as numbers
 // (Boolean 0 or 1), reals as full-precision decimal text; an integer read takes a
 // text holding a number.
 //

@@ -41,7 +41,7 @@ public:
     // the one the budget page writes. When a category has two budget rows for
     // the month, the first stored one counts. Rows and month follow the
     // book's caches and closing values; without a database argument the
-    // book's data module is read, and with no book open every budget is 0.
+    // book object is read, and with no book open every budget is 0.
     // Engine errors propagate.
     void LoadBudget(const TBook &book, int year, int month, int monthShift);
     void LoadBudget(const TBook &book, Database &db, int year, int month, int monthShift);

@@ -81,7 +81,7 @@ public:
     void SetImaMonth(uint16_t month) { m_imaMonth = month; }
 
     // Stores both months here, then recomputes both sides from the book.
-    // Without a database argument the data module's book is read; with no
+    // Without a database argument the book object is read; with no
     // book open the rows are rebuilt with zero amounts. Engine errors
     // propagate; the amounts read so far stay.
     void ChangeMonths(int kakoYear, int kakoMonth, int imaYear, int imaMonth);

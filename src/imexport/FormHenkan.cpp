@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/ModalForm.h"
-#include "engine/BookFolders.h"
+#include "session/BookFolders.h"
 #include "engine/BookData.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"

@@ -15,7 +15,7 @@ class Ver1ReadWatch;
 // "データ変換": makes a new book from the template and fills it from a first
 // version's data folder (see THenkan). The opener sets OldFolder and the name
 // in BvlLbNewName; "開始" runs the conversion once and ends the dialog with
-// OK (converted, registered, current and open in the data module), No
+// OK (converted, registered, current and open in the session), No
 // (failed or refused) or Cancel ("キャンセル").
 //
 // A failed or refused conversion leaves nothing behind: the half-made book is
@@ -25,7 +25,7 @@ class TFormHenkan : public QDialog
 {
     Q_OBJECT
 public:
-    // Converts into a new book of book's data module and user store.
+    // Converts into a new book of book's session and user store.
     // books: the session the converted book is opened in, to be read and
     // closed again (none: the conversion cannot open it).
     TFormHenkan(const TBook &book, TBookOpener *books, QWidget *parent = nullptr);

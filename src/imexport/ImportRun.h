@@ -41,7 +41,7 @@ class TImportRun
 {
 public:
     // The run writes into db; the lock date, closing values, caches and the
-    // data module whose tables show what it wrote are the book's.
+    // session whose tables show what it wrote are the book's.
     TImportRun(const TBook &book, Database &db);
 
     // ---- settings -------------------------------------------------------

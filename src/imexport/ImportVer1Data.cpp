@@ -1,7 +1,7 @@
 #include "imexport/ImportVer1Data.h"
 
 #include "dialogs/ModalForm.h"
-#include "engine/BookFolders.h"
+#include "session/BookFolders.h"
 #include "imexport/FormHenkan.h"
 #include "imexport/FormOldDataInport.h"
 #include "platform/ui/Dialogs.h"

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 
-#include "engine/DataPassword.h"
+#include "session/DataPassword.h"
 #include "imexport/ExchangeText.h"
 #include "platform/db/Database.h"
 #include "platform/system/Exception.h"

@@ -51,7 +51,7 @@ TDeruDetailGrid::TDeruDetailGrid(const TBook &book, QWidget *panel)
 
 TMeisaiClientDataSet *TDeruDetailGrid::lines() const
 {
-    // The data module makes its journal data sets with their rules.
+    // The book object makes its journal data sets with their rules.
     return m_book.data ? m_book.data->MeisaiClt : nullptr;
 }
 

@@ -135,7 +135,7 @@ int TFormAutoRegister::LoadDueEntries(const QDate &today)
         m->cancelUpdates();
     m->close();
     m->ResetEntryState();
-    // Automatic posting: the data module refuses new lines, so nothing can be typed in.
+    // Automatic posting: the book object refuses new lines, so nothing can be typed in.
     m->SetDataStyle(TInputMode::AutoPosting);
     m->SetOrigin(TFrameKind::AutoPosting);
     m->SetSyuSiIdo(TFrameKind::None);

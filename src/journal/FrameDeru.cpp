@@ -137,7 +137,7 @@ TFrameDeru::TFrameDeru(const TPageContext &context, QWidget *parent)
 
 TMeisaiClientDataSet *TFrameDeru::meisai() const
 {
-    // The data module makes its journal data sets with their rules.
+    // The book object makes its journal data sets with their rules.
     return m_context.book.data ? m_context.book.data->MeisaiClt : nullptr;
 }
 
@@ -802,7 +802,7 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
                               Navigator->ShownMonth, GetGroupSimeShift(*m_context.book.caches, numberOf(FrameKind)));
     Navigator->SelectCategory(CurCode);
 
-    // The new-line defaults of the data module's rules.
+    // The new-line defaults of the book object's rules.
     m->ResetEntryState();
     // The data set keeps the stored numbers its line rules compare.
     m->SetDataStyle(InputMode);

@@ -20,7 +20,7 @@
 #include "controls/ColorPageControl.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/EngineDialogs.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModSchema.h"
 #include "engine/FormatSettings.h"
 #include "engine/MyMemIniFile.h"
@@ -464,7 +464,7 @@ private slots:
         TPageNavigator *nav = deru->pageContext().navigator.get();
         QCOMPARE(nav, w->pageContext().navigator.get());
         QCOMPARE(deru->pageContext().owner.data(), w);
-        QCOMPARE(deru->pageContext().book.dm, dm.get());
+        QCOMPARE(deru->pageContext().book.data, &dm->bookData());
         QVERIFY(nav->canShowJournalLines());
 
         Table *master = dm->bookData().MasterTbl;
@@ -693,7 +693,7 @@ private slots:
 
     void seasonImages()
     {
-        TMainForm w(dm->Book());
+        TMainForm w(*dm);
         w.SetSeasonImages(QDate(2024, 2, 29));
         QCOMPARE(w.seasonImages(), &w.ImageListSnow);
         w.SetSeasonImages(QDate(2024, 3, 1));

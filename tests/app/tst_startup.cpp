@@ -22,9 +22,9 @@
 #include "dialogs/FormCalender.h"
 #include "dialogs/FormNewData.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookFolders.h"
+#include "session/BookFolders.h"
 #include "engine/BookSchema.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/EngineWindows.h"
 #include "engine/FormatSettings.h"
@@ -336,19 +336,21 @@ private slots:
         // No display name: the platform would add it to every window's title.
         QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("PomuZenit"));
         startup.createModules();
-        // The data module first (it opens the per-user store), the query module
-        // on its database, then the main window.
+        // The session first (it opens the per-user store), the query module
+        // on its book object, then the main window.
         const TBook &book = startup.book();
-        QVERIFY(book.dm);
+        QVERIFY(startup.session());
+        QCOMPARE(book.data, &startup.session()->bookData());
         QVERIFY(book.reg);
-        QCOMPARE(book.reg, book.dm->UserIni());
+        QCOMPARE(book.reg, startup.session()->UserIni());
         QCOMPARE(book.reg->fileName(), env.path(QStringLiteral("config/Kirafu/PomuZenit.ini")));
         QVERIFY(book.sql);
         QCOMPARE(&book.sql->database(), &book.data->MainDatabase);
         QCOMPARE(book.data->QueryModule(), book.sql);
         TMainForm *const window = startup.mainForm();
         QVERIFY(window);
-        QCOMPARE(window->pageContext().book.dm, book.dm);
+        QCOMPARE(window->pageContext().book.data, book.data);
+        QCOMPARE(window->pageContext().books, static_cast<TBookOpener *>(startup.session()));
         QCOMPARE(window->objectName(), QStringLiteral("TMainForm"));
         QVERIFY(window->windowTitle().contains(QStringLiteral("ぽむぬろ君v3")));
         // Every window carries the program's mark at the sizes a desktop asks for.
@@ -471,7 +473,7 @@ private slots:
             Startup startup;
             startup.prepareApplication();
             startup.createModules();
-            QVERIFY(!startup.book().dm->SaysDamageMet());
+            QVERIFY(!startup.session()->SaysDamageMet());
             DialogQueue dialogs;
             dialogs.errorBox(QStringLiteral("壊れた頁"));
             Application::handleException(std::make_exception_ptr(unsaid));

@@ -7,7 +7,7 @@
 #include "BookFixture.h"
 #include "PageContextFixture.h"
 #include "books/FormDataOperation.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"

@@ -23,7 +23,7 @@
 #include "books/FormDataOperation.h"
 #include "controls/MyDBNavigator.h"
 #include "engine/FormatSettings.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
 #include "engine/RecordNumbers.h"

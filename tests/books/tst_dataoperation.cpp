@@ -27,7 +27,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/PickListDelegate.h"
 #include "dialogs/ModalForm.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/FormatSettings.h"
 #include "engine/HimokuCache.h"

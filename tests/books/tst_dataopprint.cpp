@@ -20,7 +20,7 @@
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpSqlPage.h"
 #include "books/FormDataOperation.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"

@@ -24,7 +24,7 @@
 #include "engine/RecordNumbers.h"
 #include "engine/Utils.h"
 #include "engine/BookSchema.h"
-#include "engine/DataPassword.h"
+#include "session/DataPassword.h"
 #include "engine/EngineWindows.h"
 #include "engine/JournalRules.h"
 #include "platform/db/Database.h"

@@ -19,7 +19,7 @@
 #include "controls/ChartView.h"
 #include "controls/ColorUpDown.h"
 #include "controls/FrameBtn.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"

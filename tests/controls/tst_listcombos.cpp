@@ -3,7 +3,7 @@
 
 #include "BookFixture.h"
 #include "controls/ListCombos.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 

@@ -15,7 +15,7 @@
 #include "dialogs/FormHimokuSettei.h"
 #include "dialogs/HimokuListView.h"
 #include "dialogs/HimokuSetteiRows.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/Utils.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"

@@ -13,7 +13,7 @@
 #include "dialogs/EngineDialogs.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/ReconcileErrorForm.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModSchema.h"
 #include "engine/MeisaiSave.h"
 #include "engine/MyRegistryIniFile.h"

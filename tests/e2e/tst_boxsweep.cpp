@@ -166,7 +166,7 @@ class TestBoxSweep : public QObject, private ReservePageDriver
     // The book the new-book dialog made: its name, or the folder it was put under.
     QString madeBook(int box)
     {
-        return box == 0 ? session().BookName : QFileInfo(session().DataFolder).absolutePath();
+        return box == 0 ? session().bookName() : QFileInfo(session().dataFolder()).absolutePath();
     }
 
     QStringList m_faults;
@@ -180,7 +180,7 @@ class TestBoxSweep : public QObject, private ReservePageDriver
     // The program a new user starts (no book, no settings), when a row
     // starts it, else the one started on the template's book.
     std::unique_ptr<Startup> m_startup;
-    TDatMod &session() { return m_startup ? *m_startup->book().dm : *dm; }
+    TDatMod &session() { return m_startup ? *m_startup->session() : *dm; }
     QWidget *mainWindow() { return m_startup ? static_cast<QWidget *>(m_startup->mainForm()) : window.get(); }
 
     // Starts the program as a new user does, in a world of its own: its

@@ -13,7 +13,7 @@
 #include "chooser/SelecterHeader.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyCalendar.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"

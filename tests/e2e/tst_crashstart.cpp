@@ -14,9 +14,9 @@
 #include "JournalPageDriver.h"
 #include "controls/ColorPageControl.h"
 #include "controls/MySpeedButton.h"
-#include "engine/DatModBackUp.h"
+#include "session/DatModBackUp.h"
 #include "engine/BookCheck.h"
-#include "engine/DatModLock.h"
+#include "session/DatModLock.h"
 #include "engine/DerivedData.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterTotals.h"
@@ -83,11 +83,11 @@ public:
     JournalReadsInTheWait(TDatMod &session) : m_db(session.bookData().MainDatabase.handle())
     {
         sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &JournalReadsInTheWait::started, this);
-        m_watch << QObject::connect(&session, &TBookEvents::checkWaitBegins, [this] {
+        m_watch << QObject::connect(&session.bookData().events(), &TBookEvents::checkWaitBegins, [this] {
             m_waiting = true;
             ++waits;
         });
-        m_watch << QObject::connect(&session, &TBookEvents::checkWaitEnded, [this] { m_waiting = false; });
+        m_watch << QObject::connect(&session.bookData().events(), &TBookEvents::checkWaitEnded, [this] { m_waiting = false; });
     }
     ~JournalReadsInTheWait()
     {
@@ -496,7 +496,7 @@ private slots:
         underTheBar.start(0);
         QDialog question;
         question.setModal(true);
-        connect(dm.get(), &TBookEvents::checkWaitEnded, &question, [&question] { question.show(); });
+        connect(&dm->bookData().events(), &TBookEvents::checkWaitEnded, &question, [&question] { question.show(); });
         clickTab(TPageNo::Tutyo);
         QTRY_VERIFY(presses == 1 && question.isVisible() && !dm->BookCheckRunning());
         underTheBar.stop();
@@ -752,7 +752,7 @@ private slots:
         QVERIFY(dm->BookCheckRunning());
         const auto tutyo = [this] { return qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo)); };
         std::optional<PassbookShown> underTheBar;
-        const QMetaObject::Connection watch = connect(dm.get(), &TBookEvents::checkWaitBegins, this, [&] {
+        const QMetaObject::Connection watch = connect(&dm->bookData().events(), &TBookEvents::checkWaitBegins, this, [&] {
             if (!underTheBar && tutyo())
                 underTheBar = passbookShown(*tutyo());
         });

@@ -18,7 +18,7 @@
 #include "books/FrameDataKanri.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyDBNavigator.h"
-#include "engine/DatModLock.h"
+#include "session/DatModLock.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/DialogScript.h"
 

@@ -23,8 +23,8 @@
 #include "dialogs/FormStartData.h"
 #include "dialogs/ModalForm.h"
 #include "engine/Book.h"
-#include "engine/BookFolders.h"
-#include "engine/DatMod.h"
+#include "session/BookFolders.h"
+#include "session/DatMod.h"
 #include "engine/EngineWindows.h"
 #include "engine/MyRegistryIniFile.h"
 #include "imexport/FormHenkan.h"
@@ -139,9 +139,9 @@ private slots:
             window->show();
             QTRY_COMPARE(window->currentPageNo(), int(TPageNo::Deru));
             QCOMPARE(ModalForms::pending(), 0);
-            QCOMPARE(startup.book().dm->dataFolder(), folder);
+            QCOMPARE(startup.session()->dataFolder(), folder);
             if (first)
-                startup.book().dm->bookData().MainDatabase.exec(
+                startup.session()->bookData().MainDatabase.exec(
                     u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (900, '2024-05-01', '残す')"_s);
             else
                 QVERIFY2(dialogs.shownTexts().join(u'|').contains(u"行）。\r"_s + folder + u"\rこの家計簿を開きますか？"_s),
@@ -188,8 +188,8 @@ private slots:
             window->show();
             QTRY_COMPARE(window->currentPageNo(), int(TPageNo::Deru));
             QCOMPARE(ModalForms::pending(), 0);
-            QCOMPARE(startup.book().dm->dataFolder(), folder);
-            QCOMPARE(startup.book().dm->bookName(), u"家計簿1"_s);
+            QCOMPARE(startup.session()->dataFolder(), folder);
+            QCOMPARE(startup.session()->bookName(), u"家計簿1"_s);
             QVERIFY(window->close());
         }
         QVERIFY(dialogs.done());
@@ -286,7 +286,7 @@ private slots:
         QTest::mouseClick(kanri->FrBtnCreateNew, Qt::LeftButton);
         QTRY_VERIFY(!window->inRescueLayout());
         QCOMPARE(window->currentPageNo(), int(TPageNo::Deru));
-        QCOMPARE(startup.book().dm->bookName(), u"家計簿1"_s);
+        QCOMPARE(startup.session()->bookName(), u"家計簿1"_s);
         QCOMPARE(ModalForms::pending(), 0);
         QVERIFY(window->close());
         QVERIFY(dialogs.done());

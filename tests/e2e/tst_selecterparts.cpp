@@ -18,7 +18,7 @@
 #include "chooser/FrameSelecter.h"
 #include "controls/FrameBtn.h"
 #include "controls/MyCalendar.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"

@@ -11,7 +11,7 @@
 #include "dialogs/FormNewData.h"
 #include "dialogs/FormSelectData.h"
 #include "dialogs/ModalForm.h"
-#include "engine/BookFolders.h"
+#include "session/BookFolders.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,7 +9,7 @@
 #include "BookFixture.h"
 #include "TestEnv.h"
 #include "TestWindows.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModSchema.h"
 #include "engine/DatModSql.h"

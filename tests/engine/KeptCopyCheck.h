@@ -10,8 +10,8 @@
 #include <QStringList>
 
 #include "engine/BackUp.h"
-#include "engine/BookFolders.h"
-#include "engine/DatModBackUp.h"
+#include "session/BookFolders.h"
+#include "session/DatModBackUp.h"
 #include "engine/EngineWindows.h"
 #include "platform/db/Database.h"
 

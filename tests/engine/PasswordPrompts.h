@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include "TestWindows.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "platform/prompt/DialogScript.h"
 
 struct PasswordPrompts

@@ -7,8 +7,8 @@
 #include "TestWindows.h"
 #include "engine/ArchiveWriter.h"
 #include "engine/BackUp.h"
-#include "engine/BookFolders.h"
-#include "engine/DatModBackUp.h"
+#include "session/BookFolders.h"
+#include "session/DatModBackUp.h"
 #include "platform/db/Database.h"
 #include "platform/system/ShiftJis.h"
 

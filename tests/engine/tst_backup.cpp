@@ -11,7 +11,7 @@
 #include "TestEnv.h"
 #include "TestWindows.h"
 #include "engine/BackUp.h"
-#include "engine/DatModBackUp.h"
+#include "session/DatModBackUp.h"
 #include "platform/prompt/DialogScript.h"
 #include "platform/system/DriveInfo.h"
 #include "platform/system/ShiftJis.h"

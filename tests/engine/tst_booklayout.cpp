@@ -4,7 +4,7 @@
 #include "DialogQueue.h"
 #include "engine/BookCheck.h"
 #include "engine/BookSchema.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/MasterCodes.h"
 #include "engine/RecordNumbers.h"
 #include "platform/db/Database.h"

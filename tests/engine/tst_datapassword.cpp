@@ -11,12 +11,12 @@
 #include "PasswordPrompts.h"
 #include "TestEnv.h"
 #include "engine/BackUp.h"
-#include "engine/BookFolders.h"
+#include "session/BookFolders.h"
 #include "engine/BookNotepad.h"
-#include "engine/DatMod.h"
-#include "engine/DatModBackUp.h"
-#include "engine/DatModLock.h"
-#include "engine/DataPassword.h"
+#include "session/DatMod.h"
+#include "session/DatModBackUp.h"
+#include "session/DatModLock.h"
+#include "session/DataPassword.h"
 #include "engine/EngineWindows.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
@@ -94,8 +94,10 @@ private slots:
         RewriteBookKey(TEngineWindows::none(), folder + "/PomuZenitData.db", QString(), "pw");
         dm->SetWindows(TEngineWindows::none());
         DialogScript::push({DialogScript::Kind::Message, mrOk, QString(), "家計簿を開けませんでした。"});
-        QVERIFY(!open(folder));
-        QVERIFY(dm->PasswordCancelled);
+        QString f = folder;
+        const TBookOpening opening = dm->OpenBook("book", f);
+        QVERIFY(!opening);
+        QVERIFY(opening.passwordCancelled());
         QVERIFY(!dm->bookData().DataOpen);
         const QList<DialogScript::Shown> shown = DialogScript::shown();
         QCOMPARE(shown.size(), 1);

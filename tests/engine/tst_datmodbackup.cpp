@@ -7,8 +7,8 @@
 #include <QtTest>
 
 #include "TestEnv.h"
-#include "engine/DatModBackUp.h"
-#include "engine/DatModLock.h"
+#include "session/DatModBackUp.h"
+#include "session/DatModLock.h"
 #include "engine/DatModSchema.h"
 
 // Automatic backup generations and the book lock file: the two pieces of the

@@ -3,7 +3,7 @@
 #include "BookFixture.h"
 #include "TestEnv.h"
 #include "engine/BookSchema.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/EngineWindows.h"
 #include "engine/WorkProgress.h"

@@ -14,7 +14,7 @@
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModSchema.h"
 #include "engine/EngineWindows.h"

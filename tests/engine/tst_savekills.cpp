@@ -11,7 +11,7 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "JournalLine.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
 #include "engine/MyRegistryIniFile.h"

@@ -4,9 +4,9 @@
 
 #include "BookFixture.h"
 #include "TestEnv.h"
-#include "engine/BookFolders.h"
+#include "session/BookFolders.h"
 #include "engine/BookSchema.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/EngineWindows.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"

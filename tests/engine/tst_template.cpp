@@ -8,7 +8,7 @@
 #include "TestWindows.h"
 #include "engine/BackUp.h"
 #include "engine/BookSchema.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/HimokuCache.h"
 #include "engine/MyMemIniFile.h"

@@ -8,7 +8,7 @@
 
 #include "JournalBook.h"
 #include "engine/BookCheck.h"
-#include "engine/DatModLock.h"
+#include "session/DatModLock.h"
 #include "engine/EngineWindows.h"
 #include "platform/db/Database.h"
 

@@ -4,7 +4,7 @@
 
 #include "BookFixture.h"
 #include "JournalLine.h"
-#include "engine/BookFolders.h"
+#include "session/BookFolders.h"
 #include "figures/TyuSyutuColumns.h"
 #include "figures/TyuSyutuSql.h"
 #include "platform/db/Database.h"

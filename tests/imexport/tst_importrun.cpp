@@ -12,7 +12,7 @@
 #include "ImportFixture.h"
 #include "JournalLine.h"
 #include "dialogs/ModalForm.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/FormatSettings.h"
 #include "imexport/ExportEntries.h"
 #include "imexport/FieldMatch.h"

@@ -29,7 +29,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/MyDBNavigator.h"
 #include "dialogs/ModalForm.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "imexport/FormImExport.h"
 #include "imexport/FormImport.h"
 #include "imexport/FormMatchList.h"

@@ -2,8 +2,8 @@
 
 #include "ImportFixture.h"
 #include "JournalLine.h"
-#include "engine/DataPassword.h"
-#include "engine/DatMod.h"
+#include "session/DataPassword.h"
+#include "session/DatMod.h"
 #include "engine/EngineWindows.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"

@@ -9,7 +9,7 @@
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "dialogs/EngineDialogs.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModSchema.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/Vocabulary.h"

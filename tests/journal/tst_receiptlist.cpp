@@ -7,7 +7,7 @@
 #include "controls/MyDBGrid.h"
 #include "dialogs/EngineDialogs.h"
 #include "dialogs/ModalForm.h"
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 #include "engine/DatModEvents.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiClientDataSet.h"

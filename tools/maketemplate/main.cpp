@@ -234,23 +234,23 @@ public:
     {
         return none().askMissingHolidays(years, oneYear, chosenYear);
     }
-    void showHolidayCalendar(Database &db, int year, TDatMod *dm) const override
+    void showHolidayCalendar(Database &db, int year, TBookData *book) const override
     {
-        none().showHolidayCalendar(db, year, dm);
+        none().showHolidayCalendar(db, year, book);
     }
     ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const override
     {
         return none().askReconcile(dataSet, kind, error);
     }
-    bool startFirstBook(TDatMod &dm) const override { return none().startFirstBook(dm); }
-    void chooseBook(TDatMod &dm) const override { none().chooseBook(dm); }
-    bool askDataPassword(TDatMod &dm, const QString &prompt, QString &password) const override
+    bool startFirstBook(TBookOpener &books) const override { return none().startFirstBook(books); }
+    void chooseBook(TBookOpener &books) const override { none().chooseBook(books); }
+    bool askDataPassword(const QString &prompt, bool masked, QString &password) const override
     {
-        return none().askDataPassword(dm, prompt, password);
+        return none().askDataPassword(prompt, masked, password);
     }
     void checkHolidays(TDatModSql &queryModule, int year) const override { none().checkHolidays(queryModule, year); }
     qint64 freeBytes(const QString &path) const override { return none().freeBytes(path); }
-    int keepTypedLines(TDatMod &dm, const QString &file) const override { return none().keepTypedLines(dm, file); }
+    int keepTypedLines(const TBook &book, const QString &file) const override { return none().keepTypedLines(book, file); }
     bool askArchive(ArchiveMessageKind, ArchiveButtons, const QString &text) const override
     {
         asked = text;

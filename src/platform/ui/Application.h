@@ -5,7 +5,7 @@
 #include <QApplication>
 
 // Whoever owns what may have said an error already (the start-up, for the
-// book's data module, which says damage a page met once, as its check
+// book's session, which says damage a page met once, as its check
 // would), answering the application object for an error that reached the
 // event loop.
 class ErrorSaidElsewhere

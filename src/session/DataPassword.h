@@ -24,6 +24,11 @@ struct BookProtection
     CipherSettings cipher;
 };
 BookProtection ReadBookProtection(const QString &bookFolder);
+// The section of a book's settings file that holds its protection and the
+// mark of a rewrite of its kept copies.
+QString DataPasswordSection();
+// The book's database file in folder.
+QString BookDatabaseIn(const QString &folder);
 // Writes the record into the book's settings file: through openBookStore (the
 // per-book store of the open book, null while none is open) when that store is
 // the file's, else into the file itself. Raises Exception when the file cannot

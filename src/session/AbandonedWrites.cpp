@@ -1,4 +1,4 @@
-#include "engine/AbandonedWrites.h"
+#include "session/AbandonedWrites.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,11 +9,11 @@
 #include <QRegularExpression>
 
 #include "engine/BackUp.h"
-#include "engine/BookFolders.h"
-#include "engine/DatMod.h"
-#include "engine/DatModBackUp.h"
-#include "engine/DataPassword.h"
-#include "engine/KeptCopies.h"
+#include "session/BookFolders.h"
+#include "session/DatMod.h"
+#include "session/DatModBackUp.h"
+#include "session/DataPassword.h"
+#include "session/KeptCopies.h"
 #include "platform/prompt/Messages.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/Folders.h"

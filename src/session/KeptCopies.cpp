@@ -1,4 +1,4 @@
-#include "engine/KeptCopies.h"
+#include "session/KeptCopies.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,10 +14,10 @@
 #include <QTemporaryDir>
 
 #include "engine/BackUp.h"
-#include "engine/BookFolders.h"
-#include "engine/DatModBackUp.h"
+#include "session/BookFolders.h"
+#include "session/DatModBackUp.h"
 #include "engine/DatModSchema.h"
-#include "engine/DataPassword.h"
+#include "session/DataPassword.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/EngineWindows.h"
 #include "engine/WorkProgress.h"
@@ -29,7 +29,6 @@
 
 namespace {
 
-const QString Section = QStringLiteral("DataPassword");
 const QString PendingKey = QStringLiteral("KeptCopiesPending");
 // The mark's value after a change that ran to its end and left copies behind;
 // never a file's identity.
@@ -39,11 +38,6 @@ const QString Caption = QStringLiteral("バックアップを新しいパスワ�
 constexpr qint64 PerCopy = 1000;
 constexpr qint64 Unpacked = 150;
 constexpr qint64 Rekeyed = 850;
-
-QString databaseIn(const QString &folder)
-{
-    return QDir(folder).filePath(DatModSchema::databaseFileName());
-}
 
 // The system's reason in the user's words, its own text as the detail.
 QString systemText(int error)
@@ -85,7 +79,7 @@ bool keyOpens(const QString &folder, const QString &key)
     try {
         Database db;
         db.setCipher(ReadBookProtection(folder).cipher);
-        db.open(databaseIn(folder), key);
+        db.open(BookDatabaseIn(folder), key);
         return db.canRead();
     } catch (const EDatabaseError &) {
         return false;
@@ -108,7 +102,7 @@ bool unpackArchive(const TEngineWindows &windows, const QString &archive, const 
         return false;
     }
     bookName = unpack.DataName;
-    return QFileInfo::exists(databaseIn(folder));
+    return QFileInfo::exists(BookDatabaseIn(folder));
 }
 
 // One run over the kept copies of a book.
@@ -262,7 +256,7 @@ private:
 
     Result folder(const QString &path)
     {
-        if (!QFileInfo::exists(databaseIn(path)))
+        if (!QFileInfo::exists(BookDatabaseIn(path)))
             return Result::Failed;
         // What an earlier rewrite of this copy left goes first.
         if (!RemoveUnfinishedRekey(path))
@@ -298,7 +292,7 @@ private:
 
 QString pendingMark(const QString &bookFolder)
 {
-    return TMyMemIniFile(TMyMemIniFile::fileIn(bookFolder)).readString(Section, PendingKey, QString());
+    return TMyMemIniFile(TMyMemIniFile::fileIn(bookFolder)).readString(DataPasswordSection(), PendingKey, QString());
 }
 
 } // namespace
@@ -396,14 +390,14 @@ void SayKeptCopiesOutcome(const KeptCopiesOutcome &outcome, const QString &lead)
 
 void MarkKeptCopiesPending(TMyMemIniFile *openBookStore, const QString &bookFolder)
 {
-    const QString identity = fileIdentity(databaseIn(bookFolder));
+    const QString identity = fileIdentity(BookDatabaseIn(bookFolder));
     ChangeBookSettings(openBookStore, bookFolder,
-                       [&](TMyMemIniFile &ini) { ini.writeString(Section, PendingKey, identity); });
+                       [&](TMyMemIniFile &ini) { ini.writeString(DataPasswordSection(), PendingKey, identity); });
 }
 
 void ClearKeptCopiesPending(TMyMemIniFile *openBookStore, const QString &bookFolder)
 {
-    ChangeBookSettings(openBookStore, bookFolder, [](TMyMemIniFile &ini) { ini.deleteKey(Section, PendingKey); });
+    ChangeBookSettings(openBookStore, bookFolder, [](TMyMemIniFile &ini) { ini.deleteKey(DataPasswordSection(), PendingKey); });
 }
 
 bool KeptCopiesPending(const QString &bookFolder)
@@ -414,7 +408,7 @@ bool KeptCopiesPending(const QString &bookFolder)
 void MarkKeptCopiesLeft(TMyMemIniFile *openBookStore, const QString &bookFolder)
 {
     ChangeBookSettings(openBookStore, bookFolder,
-                       [](TMyMemIniFile &ini) { ini.writeString(Section, PendingKey, CopiesLeft); });
+                       [](TMyMemIniFile &ini) { ini.writeString(DataPasswordSection(), PendingKey, CopiesLeft); });
 }
 
 void FinishKeptCopies(const TEngineWindows &windows, TMyMemIniFile *openBookStore, const QString &bookFolder, const QString &generationFolder,
@@ -427,7 +421,7 @@ void FinishKeptCopies(const TEngineWindows &windows, TMyMemIniFile *openBookStor
     // been cut short.
     const bool cutShort = mark != CopiesLeft;
     try {
-        if (cutShort && mark == fileIdentity(databaseIn(bookFolder))) {
+        if (cutShort && mark == fileIdentity(BookDatabaseIn(bookFolder))) {
             // Stopped before the book was written anew: the book and every
             // copy are as they were before the change.
             ClearKeptCopiesPending(openBookStore, bookFolder);

@@ -1,4 +1,4 @@
-#include "engine/DatModLock.h"
+#include "session/DatModLock.h"
 
 #include <cerrno>
 #include <cstring>

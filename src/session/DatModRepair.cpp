@@ -3,7 +3,7 @@
 // the schema upgrade, the indexes made again, and the kept totals and the
 // journal's rules settled.
 
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 
 #include <optional>
 
@@ -11,8 +11,8 @@
 
 #include "engine/BookCheck.h"
 #include "engine/BookSchema.h"
-#include "engine/CrashCheck.h"
-#include "engine/DatModBackUp.h"
+#include "session/CrashCheck.h"
+#include "session/DatModBackUp.h"
 #include "engine/DerivedData.h"
 #include "engine/JournalRules.h"
 #include "engine/MasterTotals.h"

@@ -1,4 +1,4 @@
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "engine/BookCheckRun.h"
+#include "session/BookCheckRun.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "engine/RestoreLoss.h"
+#include "session/RestoreLoss.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +15,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "engine/BackUp.h"
-#include "engine/DatModBackUp.h"
+#include "session/DatModBackUp.h"
 #include "engine/DatModSchema.h"
 #include "engine/WorkProgress.h"
 

@@ -11,7 +11,7 @@
 #include "engine/BookData.h"
 #include "engine/BookHolder.h"
 #include "engine/BookOpener.h"
-#include "engine/DatModLock.h"
+#include "session/DatModLock.h"
 #include "platform/db/Database.h"
 
 class TCrashCheck;
@@ -58,7 +58,7 @@ struct TStartupOpening
     explicit operator bool() const { return ran; }
 };
 
-// The session (the data module): the folder, the lock file, the log-in and
+// The session: the folder, the lock file, the log-in and
 // the data password, the opening and closing of a book, its generations and
 // restores, and the check after a crash. It owns the book object (TBookData:
 // the book's connection, tables, data sets, their wiring, the kept totals,
@@ -211,7 +211,7 @@ public:
     // is free: the check aside is stopped, and the book checked again at once.
     bool FinishBookCheck();
     // Whether damage the window's reading met is about to be said (by the
-    // data module, once): whoever caught the error says nothing of it.
+    // session, once): whoever caught the error says nothing of it.
     bool SaysDamageMet() const;
     // The parent folder of new books.
     QString GetDataPlace() override;

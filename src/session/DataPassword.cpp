@@ -1,4 +1,4 @@
-#include "engine/DataPassword.h"
+#include "session/DataPassword.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,10 +17,10 @@
 #include "engine/BookCheck.h"
 #include "engine/BookExport.h"
 #include "engine/BookNotepad.h"
-#include "engine/DatMod.h"
-#include "engine/DatModBackUp.h"
+#include "session/DatMod.h"
+#include "session/DatModBackUp.h"
 #include "engine/DatModSchema.h"
-#include "engine/KeptCopies.h"
+#include "session/KeptCopies.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Utils.h"
 #include "engine/EngineWindows.h"
@@ -30,9 +30,19 @@
 #include "platform/system/Exception.h"
 #include "platform/system/WriteFailure.h"
 
+QString DataPasswordSection()
+{
+    return QStringLiteral("DataPassword");
+}
+
+QString BookDatabaseIn(const QString &folder)
+{
+    return QDir(folder).filePath(DatModSchema::databaseFileName());
+}
+
 namespace {
 
-const QString Section = QStringLiteral("DataPassword");
+const QString Section = DataPasswordSection();
 const QString ProtectedKey = QStringLiteral("Protected");
 const QString PageSizeKey = QStringLiteral("CipherPageSize");
 const QString KdfIterKey = QStringLiteral("CipherKdfIter");
@@ -41,7 +51,7 @@ const QString KdfKey = QStringLiteral("CipherKdfAlgorithm");
 
 QString databaseIn(const QString &folder)
 {
-    return QDir(folder).filePath(DatModSchema::databaseFileName());
+    return BookDatabaseIn(folder);
 }
 
 void writeRecord(TMyMemIniFile &ini, bool isProtected, const CipherSettings &cipher)

@@ -1,4 +1,4 @@
-#include "engine/DatModBackUp.h"
+#include "session/DatModBackUp.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,10 +18,10 @@
 #include "engine/ArchiveWriter.h"
 #include "engine/BackUp.h"
 #include "engine/BookCheck.h"
-#include "engine/BookFolders.h"
-#include "engine/DatModLock.h"
+#include "session/BookFolders.h"
+#include "session/DatModLock.h"
 #include "engine/DatModSchema.h"
-#include "engine/DataPassword.h"
+#include "session/DataPassword.h"
 #include "engine/EngineWindows.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/Database.h"

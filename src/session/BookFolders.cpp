@@ -1,4 +1,4 @@
-#include "engine/BookFolders.h"
+#include "session/BookFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,7 +6,7 @@
 
 #include "engine/BackUp.h"
 #include "engine/BookSchema.h"
-#include "engine/DatModBackUp.h"
+#include "session/DatModBackUp.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Messages.h"
@@ -29,8 +29,8 @@ const QString CurrentKey = QStringLiteral("Current");
 
 TMyRegistryIniFile &store(TMyRegistryIniFile *userStore)
 {
-    // The data module makes the store first thing and owns it; making one
-    // here would outlive the data module on a user folder nobody rechecks.
+    // The session makes the store first thing and owns it; making one
+    // here would outlive the session on a user folder nobody rechecks.
     if (!userStore)
         throw Exception(QStringLiteral("ユーザー設定が開かれていません。"));
     return *userStore;

@@ -3,7 +3,7 @@
 // what waits for the verdict and how, and what a verdict of damage does with
 // the book and with what the user typed.
 
-#include "engine/CrashCheck.h"
+#include "session/CrashCheck.h"
 
 #include <optional>
 #include <utility>
@@ -23,9 +23,9 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "engine/BookCheck.h"
-#include "engine/BookCheckRun.h"
+#include "session/BookCheckRun.h"
 #include "engine/BookData.h"
-#include "engine/DatModBackUp.h"
+#include "session/DatModBackUp.h"
 #include "engine/DatModSchema.h"
 #include "engine/DerivedData.h"
 #include "engine/EngineWindows.h"

@@ -1,4 +1,4 @@
-#include "engine/DatMod.h"
+#include "session/DatMod.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -22,18 +22,18 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "engine/AbandonedWrites.h"
+#include "session/AbandonedWrites.h"
 #include "engine/BookCheck.h"
-#include "engine/BookCheckRun.h"
+#include "session/BookCheckRun.h"
 #include "engine/BookNotepad.h"
 #include "engine/BookParts.h"
 #include "engine/BookSchema.h"
-#include "engine/CrashCheck.h"
-#include "engine/DatModBackUp.h"
+#include "session/CrashCheck.h"
+#include "session/DatModBackUp.h"
 #include "engine/DatModEvents.h"
 #include "engine/DatModSchema.h"
 #include "engine/DatModSql.h"
-#include "engine/DataPassword.h"
+#include "session/DataPassword.h"
 #include "engine/DerivedData.h"
 #include "engine/EngineWindows.h"
 #include "engine/HimokuCache.h"
@@ -42,7 +42,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/RecordNumbers.h"
-#include "engine/RestoreLoss.h"
+#include "session/RestoreLoss.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "engine/WorkProgress.h"
