@@ -871,7 +871,7 @@ private slots:
         form.reset();
         QWidget window;
         window.resize(900, 600);
-        auto *page = new TFrameDataKanri(StandalonePageContext(dm->Book()), &window);
+        auto *page = new TFrameDataKanri(StandalonePageContext(*dm), &window);
         page->ApplicationEvents1Idle();
         QVERIFY(page->FrBtnOperation->isEnabled());
         DialogQueue dialogs;

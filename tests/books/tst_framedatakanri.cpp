@@ -45,7 +45,7 @@ private slots:
     void pageAnswersAndRescueLayout()
     {
         QWidget window;
-        const TPageContext context = StandalonePageContext(dm->Book());
+        const TPageContext context = StandalonePageContext(*dm);
         auto *page = new TFrameDataKanri(context, &window);
         page->InitPage();
         IFrameInterface *frame = page;
@@ -76,7 +76,7 @@ private slots:
     void rescueCreatesAndOpensABook()
     {
         std::unique_ptr<TFrameDataKanri> made(
-            TFrameDataKanri::CreateRescueFrame(StandalonePageContext(dm->Book()), nullptr));
+            TFrameDataKanri::CreateRescueFrame(StandalonePageContext(*dm), nullptr));
         TFrameDataKanri &page = *made;
         QVERIFY(page.RescueMode());
         DialogQueue dialogs;
@@ -110,7 +110,7 @@ private slots:
         const QString folder = makeBook(u"A"_s);
         QString f = folder;
         QVERIFY(dm->OpenBook(u"A"_s, f));
-        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        TFrameDataKanri page(StandalonePageContext(*dm));
         DialogQueue dialogs;
         ModalForms::push([](QDialog &) { return int(mrCancel); });
         page.FrBtnCreateNewClick();
@@ -123,7 +123,7 @@ private slots:
     {
         makeBook(u"A"_s);
         makeBook(u"B"_s);
-        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        TFrameDataKanri page(StandalonePageContext(*dm));
         DialogQueue dialogs;
         ModalForms::push([this](QDialog &d) {
             auto &c = dynamic_cast<TFormSelectData &>(d);
@@ -214,7 +214,7 @@ private slots:
             QTest::keyClick(dialog->EditPassword, Qt::Key_Return);
         });
         typist.start();
-        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        TFrameDataKanri page(StandalonePageContext(*dm));
         page.ApplicationEvents1Idle();
         DialogQueue dialogs;
 
@@ -292,7 +292,7 @@ private slots:
                 QSKIP("no folder refuses new files here");
             said = u"家計簿のフォルダに書き込めません。\r"_s + folder + u"\r"_s;
         }
-        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        TFrameDataKanri page(StandalonePageContext(*dm));
         page.ApplicationEvents1Idle();
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"パスワードを変更できません。家計簿は元のままです。\r"_s + said);
@@ -357,7 +357,7 @@ private slots:
             }
         });
         user.start();
-        TFrameDataKanri page(StandalonePageContext(dm->Book()));
+        TFrameDataKanri page(StandalonePageContext(*dm));
         page.ApplicationEvents1Idle();
         DialogQueue dialogs;
         dialogs.answer(mrYes, u"中止すると、まだ新しいパスワードで書き直していないバックアップを"_s)

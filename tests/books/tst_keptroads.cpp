@@ -12,6 +12,7 @@
 #include "BookFixture.h"
 #include "DataOpFixture.h"
 #include "DialogQueue.h"
+#include "DialogWindows.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "books/DataOpJournalPage.h"
@@ -363,6 +364,8 @@ private slots:
     // restored over the book: the restored book gets them at its opening.
     void restoredArchiveOfAnEarlierVersion()
     {
+        // The restore asks its questions in the program's message boxes.
+        windows.base = &DialogWindows::shared();
         db().exec(dropTotals());
         addLine(9001, u"2026-02-02"_s, Food, Cash, 777);
         const QString archive = env->path(u"old.pbk"_s);
