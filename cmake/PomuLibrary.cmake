@@ -9,7 +9,7 @@
 # WIDGET_FREE: a library that must not use Qt's widgets shares the precompiled
 # header of pz_system (pch_core.h), the bottom room, which every one of them
 # links; every other one that of pz_ui (pch.h). Each header is compiled once: a
-# second copy would cost some 270 MB of the build folder and a core's minute.
+# second copy would cost a compile of its own and its room in the build folder.
 function(pomu_library name dir)
   cmake_parse_arguments(ARG "WIDGET_FREE" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS

@@ -3,7 +3,7 @@
 # package manager entirely when everything is already there.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build ccache pkg-config lld
+  g++ clang cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libsqlcipher-dev libssl-dev libxlsxwriter-dev zlib1g-dev pxlib-dev
   libreoffice-calc-nogui unzip poppler-utils

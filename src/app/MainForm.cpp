@@ -196,7 +196,7 @@ TMainForm::TMainForm(TDatMod &session, QWidget *parent)
 }
 
 TMainForm::TMainForm(TDatMod &session, Parts parts, QWidget *parent)
-    : QMainWindow(parent), m_parts(std::move(parts)), m_session(&session)
+    : QMainWindow(parent), m_session(&session), m_parts(std::move(parts))
 {
     const TBook book = session.Book();
     setObjectName(QStringLiteral("TMainForm"));

@@ -205,7 +205,8 @@ bool TDataOpSqlPage::OpenSqlFile(const QString &path)
 
 bool TDataOpSqlPage::SaveSqlFile(const QString &path)
 {
-    TTextForm form{m_shiftJis ? TextEncoding::ShiftJis : TextEncoding::Utf8};
+    TTextForm form;
+    form.encoding = m_shiftJis ? TextEncoding::ShiftJis : TextEncoding::Utf8;
     if (!SaveTypedText({u"ファイル"_s, u"SQL 文の欄"_s}, path, TypedText(MemoSQL), form))
         return false;
     m_shiftJis = form.encoding == TextEncoding::ShiftJis;

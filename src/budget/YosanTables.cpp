@@ -24,7 +24,7 @@ TYosanTables::TYosanTables(TCurrencyGrid *yosan, TCurrencyGrid *jisseki, TCurren
         // one scrollable row, which stays empty, and the next side gets its
         // fixed heading and total back.
         connect(model, &QAbstractItemModel::modelReset, grid,
-                [grid] { grid->model()->setFixedRows(FirstCategoryRow); });
+                [view = grid] { view->model()->setFixedRows(FirstCategoryRow); });
     }
 }
 

@@ -73,7 +73,7 @@ TFormNewData::TFormNewData(TBookOpener &books, QWidget *parent) : QDialog(parent
         ActMyDocument = new QRadioButton(QStringLiteral("マイドキュメント"), group);
         EditMyDocument = new QLineEdit(group);
         BtnMyDocument = new QPushButton(QStringLiteral("変更"), group);
-        auto row = [group](QLineEdit *edit, QPushButton *button) {
+        auto row = [](QLineEdit *edit, QPushButton *button) {
             auto *h = new QHBoxLayout();
             h->addWidget(edit, 1);
             h->addWidget(button);

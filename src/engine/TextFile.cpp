@@ -35,7 +35,8 @@ bool ReadTextFile(const QString &path, QString &text, TextEncoding &encoding, QS
 
 bool WriteTextFile(const QString &path, const QString &text, TextEncoding &encoding, QString *message)
 {
-    TTextForm form{encoding, false, false};
+    TTextForm form;
+    form.encoding = encoding;
     const bool written = WriteTextFile(path, text, form, message);
     encoding = form.encoding;
     return written;

@@ -578,7 +578,7 @@ private slots:
                 ModalForms::push([](QDialog &d) { return dynamic_cast<TFormFirstUse &>(d).windowTitle() == u"はじめに"
                                                               ? int(mrOk) : int(mrCancel); });
             ModalForms::push([](QDialog &d) {
-                dynamic_cast<TFormNewData &>(d);
+                (void)dynamic_cast<TFormNewData &>(d);
                 return int(mrCancel);
             });
         }

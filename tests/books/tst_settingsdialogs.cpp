@@ -171,7 +171,9 @@ private slots:
                     ++x;
                 return QPoint(x - 1, y);
             };
-            for (const auto &[first, typed] : {std::pair{5, "11"}, std::pair{8, "27"}}) {
+            for (const auto &click : {std::pair{5, "11"}, std::pair{8, "27"}}) {
+                const int first = click.first;
+                const char *typed = click.second;
                 QTest::mouseClick(edit, Qt::LeftButton, {}, halfOf(first));
                 [&] { QCOMPARE(edit->cursorPosition(), rightHalves ? first + 2 : first); }();
                 QTest::keyClicks(f.DTPLockDate, QString::fromLatin1(typed));
@@ -666,7 +668,9 @@ private slots:
             {u"15"_s, QString()},
             {u"１２"_s, QString()}};
         int stored = 10;
-        for (const auto &[typed, told] : cases) {
+        for (const auto &oneCase : cases) {
+            const QString &typed = oneCase.first;
+            const QString &told = oneCase.second;
             DialogQueue dialogs;
             if (!told.isEmpty())
                 dialogs.answer(mrOk, told);

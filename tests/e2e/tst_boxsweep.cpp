@@ -820,7 +820,9 @@ private slots:
     void emptyPasteInDialogs()
     {
         QFETCH(int, row);
-        const auto [name, opener] = dialogs().at(row);
+        const auto dialog = dialogs().at(row);
+        const QString &name = dialog.first;
+        const auto &opener = dialog.second;
         if (opener.prepare)
             (this->*opener.prepare)();
         QVERIFY(withWindow(opener, [&](QWidget *w) {

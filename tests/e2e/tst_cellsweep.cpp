@@ -145,7 +145,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(bool, slip);
         QFETCH(bool, extras);
-        const auto [title, pageNo] = journals().at(row);
+        const TPageNo pageNo = journals().at(row).second;
         if (extras)
             QVERIFY(showQuantityAndReserve(pageNo));
         const QString name = QString::fromUtf8(QTest::currentDataTag());

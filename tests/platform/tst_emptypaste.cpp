@@ -76,7 +76,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("road");
-        for (const QString kind : {u"plain"_s, u"rich"_s}) {
+        for (const QString &kind : {u"plain"_s, u"rich"_s}) {
             QTest::addRow("%s Ctrl+V", qPrintable(kind)) << kind << int(Road::CtrlV);
             QTest::addRow("%s Shift+Insert", qPrintable(kind)) << kind << int(Road::ShiftInsert);
             QTest::addRow("%s paste button", qPrintable(kind)) << kind << int(Road::PasteButton);

@@ -16,7 +16,7 @@ void DataSetModel::setDataSource(DataSource *source)
     beginResetModel();
     m_source = source;
     if (m_source)
-        connect(m_source, &DataSource::event, this, &DataSetModel::onEvent);
+        connect(m_source, &DataSource::eventCame, this, &DataSetModel::onEvent);
     rebuildColumns();
     endResetModel();
 }

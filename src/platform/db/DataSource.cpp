@@ -23,7 +23,7 @@ void DataSource::setDataSet(DataSet *dataSet)
     if (m_dataSet)
         m_dataSet->attachSource(this);
     if (m_enabled) {
-        emit event(DataEvent::LayoutChange, nullptr);
+        emit eventCame(DataEvent::LayoutChange, nullptr);
         emit stateChange();
         emit dataChange(nullptr);
     }
@@ -34,7 +34,7 @@ void DataSource::setEnabled(bool enabled)
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
-    emit event(DataEvent::LayoutChange, nullptr);
+    emit eventCame(DataEvent::LayoutChange, nullptr);
     emit stateChange();
     emit dataChange(nullptr);
 }
@@ -48,7 +48,7 @@ void DataSource::dataEvent(DataEvent ev, Field *field)
 {
     if (!m_enabled)
         return;
-    emit event(ev, field);
+    emit eventCame(ev, field);
     switch (ev) {
     case DataEvent::FieldChange:
         emit dataChange(field);

@@ -33,7 +33,7 @@ signals:
     // Before a post: editors write their pending text into the fields.
     void updateData();
     // Every event as it came, for models that need the detail.
-    void event(DataEvent event, Field *field);
+    void eventCame(DataEvent event, Field *field);
 
 private:
     DataSet *m_dataSet = nullptr;
