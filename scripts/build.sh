@@ -5,14 +5,8 @@
 # quarter of the compile); BUILD_TYPE=RelWithDebInfo keeps it for a debugger.
 # TARGET names what to build (everything when unset); the configuration is the
 # same either way, so a later full build reuses what a partial one made.
-# A new build folder is compiled with Clang unless CC and CXX name another
-# compiler: it compiles this code in about two thirds of the time GCC takes
-# (the tests in about half), chiefly because it reads only what a source uses
-# of the precompiled Qt header, where GCC loads all of it for every source.
-# A folder already configured keeps the compiler it was configured with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
-export CC=${CC:-clang} CXX=${CXX:-clang++}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" "$@" >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" ${TARGET:+--target "$TARGET"}
