@@ -119,7 +119,7 @@ QList<Row> runHelper(const QString &book, int runs)
 int MeasureCharts(const QString &book, int runs)
 {
     FixProgramFormats();
-    // The helper's own book: values and caches of its own, on no data module
+    // The helper's own book: values and caches of its own, on no session
     // (the figures read the database they are given).
     TBookParts parts;
     const TBook run = parts.book();

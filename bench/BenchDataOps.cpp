@@ -64,7 +64,7 @@ struct Opening
 };
 
 // The book open as the program has it at start-up (the category lists, the
-// second data module), and a main window for the data operations to cover.
+// second session), and a main window for the data operations to cover.
 void onBook(const BenchChild &child, const std::function<void(TDatMod &, QWidget &)> &body)
 {
     TDatMod &dm = openBenchBook(child);

@@ -14,7 +14,7 @@
 using namespace Qt::StringLiterals;
 
 // The book protected by a data password beside the same book plain: opening
-// it through the data module and reading a month on the expense page.
+// it through the session and reading a month on the expense page.
 namespace {
 
 constexpr int Repeat = 20;

@@ -74,7 +74,7 @@ void measure(const BenchChild &child)
 void print(const Figures &e, const Figures &l)
 {
     const double open = l[u"open"_s] / e[u"open"_s];
-    row(u"(a) open book (data module, clean start)"_s, ms(e[u"open"_s]), ms(l[u"open"_s]), ratio(open),
+    row(u"(a) open book (session, clean start)"_s, ms(e[u"open"_s]), ms(l[u"open"_s]), ratio(open),
         u"large <= 1.2 x empty"_s, verdict(open <= 1.2));
     const double page = l[u"page"_s] / e[u"page"_s];
     row(u"(a) open + month on the expense page"_s, ms(e[u"page"_s]), ms(l[u"page"_s]), ratio(page),

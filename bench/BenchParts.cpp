@@ -140,7 +140,7 @@ struct BenchWindows : TProgramWindows
         return true;
     }
 };
-std::unique_ptr<TDatMod> benchDataModule;
+std::unique_ptr<TDatMod> openSession;
 std::unique_ptr<Startup> benchProgram;
 
 void writeBenchSettings(TMyRegistryIniFile &reg, const BenchChild &child)
@@ -170,8 +170,8 @@ TBook benchBook()
 {
     if (benchProgram)
         return benchProgram->book();
-    if (benchDataModule)
-        return benchDataModule->Book();
+    if (openSession)
+        return openSession->Book();
     // A measurement on a database alone keeps its values and caches here.
     static TBookParts parts;
     return parts.book();
@@ -181,7 +181,7 @@ TDatMod *benchSession()
 {
     if (benchProgram)
         return benchProgram->session();
-    return benchDataModule.get();
+    return openSession.get();
 }
 
 TPageContext benchPageContext()
@@ -247,27 +247,27 @@ QDate pastMonthDay()
 
 TDatMod &openBenchBook(const BenchChild &child)
 {
-    if (benchDataModule)
+    if (openSession)
         throw std::runtime_error("the book is open already");
-    benchDataModule = std::make_unique<TDatMod>();
+    openSession = std::make_unique<TDatMod>();
     // It asks as the program's does, in the program's windows; the data
     // password is the one the bench was handed.
     static BenchWindows windows;
     windows.key = child.key;
-    benchDataModule->SetWindows(windows);
-    writeBenchSettings(*benchDataModule->UserIni(), child);
+    openSession->SetWindows(windows);
+    writeBenchSettings(*openSession->UserIni(), child);
     QString folder = child.book;
-    if (!benchDataModule->OpenBook(u"ベンチマーク"_s, folder) || !benchDataModule->bookData().DataOpen)
-        throw std::runtime_error("the data module did not open the book");
-    return *benchDataModule;
+    if (!openSession->OpenBook(u"ベンチマーク"_s, folder) || !openSession->bookData().DataOpen)
+        throw std::runtime_error("the session did not open the book");
+    return *openSession;
 }
 
 void closeBenchBook(bool withBackUp)
 {
-    if (!benchDataModule)
+    if (!openSession)
         return;
-    benchDataModule->CloseAndBackUp(withBackUp);
-    benchDataModule.reset();
+    openSession->CloseAndBackUp(withBackUp);
+    openSession.reset();
 }
 
 void row(const QString &what, const QString &empty, const QString &large, const QString &measure,

@@ -81,7 +81,7 @@ double shellMs(const QString &command);
 // not allow it (the file stays cached).
 bool dropFromCache(const QString &path);
 
-// The book opened by a data module of the child's own (with the settings the
+// The book opened by a session of the child's own (with the settings the
 // benchmark needs: no question may come up), closed with its automatic backup
 // into the work folder when closeWithBackUp.
 class TDatMod;
@@ -107,7 +107,7 @@ TMainForm *launchProgram();
 class TFrameDeru;
 void typeLineForF12(TMainForm *window, TFrameDeru *page);
 // The context of a page the benchmark makes without the window: the open book
-// of the data module, the look's defaults and a navigator nobody listens to.
+// of the session, the look's defaults and a navigator nobody listens to.
 struct TPageContext;
 TPageContext benchPageContext();
 // The program started as main() starts it (without the single-instance lock)

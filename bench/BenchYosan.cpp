@@ -99,7 +99,7 @@ void bareFigures(Database &db, const QDate budgetDates[2], const QDate periods[2
 int MeasureYosanMonth(const QString &book, int runs)
 {
     FixProgramFormats();
-    // The helper's own book: values and caches of its own, on no data module
+    // The helper's own book: values and caches of its own, on no session
     // (the figures read the database they are given).
     TBookParts parts;
     const TBook run = parts.book();

@@ -665,9 +665,9 @@ void makeFolder(const QString &folder, Database &db)
     if (!QDir().mkpath(folder))
         throw std::runtime_error(("cannot make folder " + folder).toStdString());
     db.open(GenerateBook::databasePath(folder), QString(), true);
-    // The schema routine (through the data module's plain view of it: the
+    // The schema routine (through the session's plain view of it: the
     // table definitions' own field type must not meet the data sets' one in a
-    // program that also links the data module).
+    // program that also links the session).
     DatModSchema::createEmptyBook(db);
     writeFile(folder + u"/PomuZenitData.ini"_s,
               "[DataLevel]\nDataLevel=" + QByteArray::number(DatModSchema::currentLevel()) + '\n');

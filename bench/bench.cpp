@@ -236,7 +236,7 @@ int main(int argc, char **argv)
     if (child) {
         app = std::make_unique<BenchApplication>(argc, argv);
         // A child asks the user as the program does, in the program's
-        // windows (its data modules are handed the engine's as they are made).
+        // windows (its sessions are handed the program's as they are made).
         InstallMessageWindows();
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

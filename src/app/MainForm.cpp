@@ -263,7 +263,7 @@ TMainForm::TMainForm(TDatMod &session, Parts parts, QWidget *parent)
 
     connect(&Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
     connect(IdleHook::instance(), &IdleHook::idle, this, &TMainForm::IdleWork);
-    installDataModuleHooks();
+    installSessionHooks();
     qApp->installEventFilter(this);
 }
 
@@ -472,7 +472,7 @@ void TMainForm::makePageContext(const TBook &book)
     connect(nav, &TPageNavigator::programEndWanted, this, [] { QCoreApplication::exit(0); });
 }
 
-void TMainForm::installDataModuleHooks()
+void TMainForm::installSessionHooks()
 {
     TDatMod *const dm = m_session;
     if (!dm)

@@ -230,7 +230,7 @@ private:
     void SavePlacement();
     void rememberPlacement();
     void ShowFrame(TPageNo pageNo, QWidget *parent);
-    void installDataModuleHooks();
+    void installSessionHooks();
     // What was pressed while the window's input was held (THeldClicks),
     // once nothing holds it any more: the page of the last tab clicked
     // shown, anything else said as refused; without a book to show a page

@@ -35,7 +35,7 @@ QDate budgetDate(const TBook &book, int nendo, int month, THimokuKind side)
     return QDate(year, calMonth, 1);
 }
 
-Database *dataModuleBook(const TBook &book)
+Database *openBookDatabase(const TBook &book)
 {
     if (book.isOpen() && book.db().isOpen())
         return &book.db();
@@ -64,7 +64,7 @@ TYosanJissekiData::TYosanJissekiData(const TBook &book) : TYosanJissekiData()
 
 void TYosanJissekiData::ChangeMonths(int kakoYear, int kakoMonth, int imaYear, int imaMonth)
 {
-    if (Database *db = dataModuleBook(m_book)) {
+    if (Database *db = openBookDatabase(m_book)) {
         ChangeMonths(*db, kakoYear, kakoMonth, imaYear, imaMonth);
         return;
     }
@@ -86,7 +86,7 @@ void TYosanJissekiData::ChangeMonths(Database &db, int kakoYear, int kakoMonth, 
 
 void TYosanJissekiData::ChangeImaSide(int year, int month, THimokuKind side)
 {
-    if (Database *db = dataModuleBook(m_book)) {
+    if (Database *db = openBookDatabase(m_book)) {
         ChangeImaSide(*db, year, month, side);
         return;
     }

@@ -383,9 +383,9 @@ private slots:
                                   + QStringLiteral(".metainfo.xml")));
     }
 
-    // Every question of the data module that the program answers is put in
+    // Every question of the session that the program answers is put in
     // place by the program's own start-up; nothing here installs one. The calendar's
-    // save then marks the book changed and flushes the module's tables.
+    // save then marks the book changed and flushes the book's tables.
     void startUpInstallsTheProgramsAnswers()
     {
         TestEnv env;

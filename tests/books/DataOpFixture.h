@@ -13,7 +13,7 @@
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 
-// A book made from the shipped template, open with the data module's queries
+// A book made from the shipped template, open with the session's queries
 // and category caches as the management page has them, and the data
 // operations dialog over it.
 class DataOpPlace : public BookFixture::BookPlace

@@ -60,7 +60,7 @@ Currency foodOfYear(const TNenSyukeiData &figures)
 
 } // namespace
 
-// Two books open at once in one program, each on its own data module and in
+// Two books open at once in one program, each on its own session and in
 // its own window, as the program could hold them: what one book's rules and
 // figures hold is its own, whatever the other book does meanwhile.
 class TestTwoBooks : public QObject

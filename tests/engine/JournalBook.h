@@ -20,12 +20,12 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
-// An empty book in a temporary folder, opened through the data module (which
+// An empty book in a temporary folder, opened through the session (which
 // installs its table events itself), plus a few categories of each kind.
 struct JournalBook
 {
     std::unique_ptr<TestEnv> env;
-    // What the data module asks through: no holiday check after the opening.
+    // What the session asks through: no holiday check after the opening.
     TestWindows windows;
     std::unique_ptr<TDatMod> dm;
     // The book object of dm, while it is open.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The data module's password questions answered as a user types them, and
+// The session's password questions answered as a user types them, and
 // its messages expected, for the tests of the data password.
 
 #include <QByteArray>

@@ -48,7 +48,7 @@ class TestBookSql : public QObject
         QTest::addColumn<QString>("sql");
         auto row = [](const char *name, const QStringList &lines) { QTest::newRow(name) << lines.join(u'\n'); };
 
-        // Data module, caches and list builders.
+        // Session, caches and list builders.
         row("journal provider", {u"SELECT * FROM MASTER.DB"_s});
         row("duplicate codes",
             {u"SELECT CODE , COUNT(CODE) AS COUNTCODE"_s, u"FROM \"Himoku.db\""_s, u"GROUP BY CODE"_s});

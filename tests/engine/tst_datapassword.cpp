@@ -26,7 +26,7 @@
 #include "platform/ui/Dialogs.h"
 
 // The data password of a book made from the shipped template: set, changed and
-// removed through the data module, the log-in, and a damaged or busy book told
+// removed through the session, the log-in, and a damaged or busy book told
 // from a protected one.
 using namespace Qt::StringLiterals;
 

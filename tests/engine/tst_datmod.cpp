@@ -72,7 +72,7 @@ struct RecordingWindows : TestWindows
 
 } // namespace
 
-// Opening, flushing and closing a book through the data module, on books made by
+// Opening, flushing and closing a book through the session, on books made by
 // the schema routine in the test's own folder, with dialogs answered by script.
 class TestDatMod : public QObject
 {

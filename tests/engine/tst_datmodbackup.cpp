@@ -12,7 +12,7 @@
 #include "engine/DatModSchema.h"
 
 // Automatic backup generations and the book lock file: the two pieces of the
-// data module that work on plain files.
+// session that work on plain files.
 class TestDatModBackUp : public QObject
 {
     Q_OBJECT

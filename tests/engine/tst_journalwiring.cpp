@@ -21,7 +21,7 @@
 using namespace Qt::StringLiterals;
 
 // The journal pieces working together on a book made from the template and
-// opened through the data module: numbering of new table rows, the field rules
+// opened through the session: numbering of new table rows, the field rules
 // on the module's own journal data set, the save, the flush and the lock date
 // read from the book's settings.
 class TestJournalWiring : public QObject

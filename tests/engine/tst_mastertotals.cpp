@@ -193,7 +193,7 @@ private slots:
     }
 
     // Folded inside the writing transaction of a connection that has the
-    // fold as its commit hook (as the data module's has): a commit leaves no
+    // fold as its commit hook (as the session's has): a commit leaves no
     // note behind, a rollback takes the notes and the fold back alike.
     void foldedWithTheCommit()
     {

@@ -47,7 +47,7 @@ void emptyLines(TMeisaiClientDataSet &c)
     c.open();
 }
 
-// The child's work: open the book through the data module and save batch
+// The child's work: open the book through the session and save batch
 // after batch until it is killed. Reports each started save on the pipe.
 [[noreturn]] void saveUntilKilled(TDatMod &dm, const QString &name, QString folder, int report)
 {

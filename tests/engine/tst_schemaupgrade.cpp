@@ -18,7 +18,7 @@ using Answer = DialogScript::Answer;
 using Kind = DialogScript::Kind;
 
 // Books of each older level the upgrade knows, made from the shipped template
-// taken back to that level's layout and data, opened through a data module
+// taken back to that level's layout and data, opened through a session
 // handed no program windows (the upgrade is the session's own step of the
 // opening, not a question to the program): the upgraded book has a new
 // book's schema, its rows moved, and level 6.

@@ -19,7 +19,7 @@
 using namespace Qt::StringLiterals;
 
 // The template archive written at build time: it must restore into a book the
-// data module opens, with the seed rows, the calendar and counters that never
+// session opens, with the seed rows, the calendar and counters that never
 // hand out a number a seed row already has.
 class TestTemplate : public QObject
 {
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM AutoInc GROUP BY NAME HAVING COUNT(*) > 1").isValid(), false);
     }
 
-    void restoredBookOpensInTheDataModule()
+    void restoredBookOpensInTheSession()
     {
         const QString folder = restore(env->path("place/家計簿1"));
         QVERIFY(!folder.isEmpty());

@@ -1,6 +1,6 @@
 #pragma once
 
-// A book from the shipped template, open in the data module, for the import
+// A book from the shipped template, open in the session, for the import
 // and export tests; and a snapshot of every table to compare books row by row.
 
 #include <QComboBox>

@@ -32,7 +32,7 @@ namespace BookFixture {
 
 // The book a test hands the part it tries: the book of the test's data
 // module, as the program's start-up hands it on, with the query module given
-// (none unless given). A test without a data module makes its own
+// (none unless given). A test without a session makes its own
 // TBookParts in its set-up instead.
 inline TBook testBook(TDatMod *dm, TDatModSql *sql = nullptr)
 {
@@ -41,7 +41,7 @@ inline TBook testBook(TDatMod *dm, TDatModSql *sql = nullptr)
     return book;
 }
 
-// The book of a test without a data module: parts of its own, made again
+// The book of a test without a session: parts of its own, made again
 // for every test function (renew() from its init()), so that nothing one test
 // leaves in the caches or values reaches the next.
 struct OwnBook
@@ -280,7 +280,7 @@ inline void flipBitInIndexName(const QString &path, QByteArray *changed = nullpt
 }
 
 // The seed book alone, as a database in a temporary world: for code that works
-// on a database without the data module.
+// on a database without the session.
 struct SeedBook
 {
     std::unique_ptr<TestEnv> env;
@@ -302,14 +302,14 @@ struct SeedBook
     }
 };
 
-// A temporary world with a data module and a place for books, for the tests
+// A temporary world with a session and a place for books, for the tests
 // that make, register, open and back up books through the module. A test class
 // derives from it next to QObject and calls openPlace() and closePlace() from
 // its init() and cleanup().
 struct BookPlace
 {
     std::unique_ptr<TestEnv> env;
-    // What the place's data module asks through, unless install hands it
+    // What the place's session asks through, unless install hands it
     // others: the answers a test sets, the rest shown nowhere.
     TestWindows windows;
     std::unique_ptr<TDatMod> dm;
@@ -333,9 +333,9 @@ struct BookPlace
         openPlace();
         windows.base = &DialogWindows::shared();
     }
-    // The place's data module as the parts of the program are handed it.
+    // The place's session as the parts of the program are handed it.
     TBook book() const { return testBook(dm.get()); }
-    // The user's settings store of the place's data module, the one the book
+    // The user's settings store of the place's session, the one the book
     // registry is kept in.
     TMyRegistryIniFile *userStore() const { return dm->UserIni(); }
     // Closes the book without the automatic backup and checks that every

@@ -14,7 +14,7 @@
 // The rest is answered as the windows that show nothing answer it: no first
 // book, no chooser (StartupDialogWindows below answer those), no password,
 // no kept copy's key, no lines kept; the drive as the system says. A test
-// hands them to its data module, or as the base of its TestWindows.
+// hands them to its session, or as the base of its TestWindows.
 class DialogWindows : public TEngineWindows
 {
 public:

@@ -58,7 +58,7 @@ struct JournalPageDriver
     {
         env = std::make_unique<TestEnv>();
         FixProgramFormats();
-        // The data module makes the per-user store.
+        // The session makes the per-user store.
         dm = std::make_unique<TDatMod>();
         book().reg->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"),
                                          env->path(QStringLiteral("place")));
@@ -79,7 +79,7 @@ struct JournalPageDriver
         windows.skipHolidayCheck = true;
         dm->SetWindows(windows);
         InstallTableEvents(dm->bookData());
-        // The second data module, as the program's start-up makes it (the
+        // The second session, as the program's start-up makes it (the
         // category pickers fill from it).
         dmSql = std::make_unique<TDatModSql>(dm->bookData());
         // The welcome note is the management page's to test.

@@ -9,7 +9,7 @@
 
 class Database;
 
-// The windows a test hands its data module: the answers the test sets, the
+// The windows a test hands its session: the answers the test sets, the
 // rest as base answers them (the windows that show nothing unless the test
 // hands the program's dialogs, DialogWindows.h, or the program's own). Lives
 // as long as the module it is handed to.
