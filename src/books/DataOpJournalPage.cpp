@@ -221,16 +221,7 @@ TDataOpJournalPage::TDataOpJournalPage(const TBook &openBook, QWidget *parent) :
         amount, [this](int kind) { FrBtnHimokuCodeClick(kind); }, [this] { EditMotoCodeValueSet(); });
     ConvertButtons = conv.Targets;
     ConvertPages = conv.Panels;
-    m_codePanel = conv.Codes;
-    RdBtnCode = m_codePanel->ByCode;
-    RdBtnAll = m_codePanel->All;
-    LbMotoCode = m_codePanel->MotoLabel;
-    LbAtoCode = m_codePanel->AtoLabel;
-    EditMotoCode = m_codePanel->MotoCode;
-    EditMotoName = m_codePanel->MotoName;
-    EditAtoCode = m_codePanel->AtoCode;
-    EditAtoName = m_codePanel->AtoName;
-    FrBtnHinmeiExecute = m_codePanel->Execute;
+    CodePanel = conv.Codes;
     v->addWidget(conv.Box);
 
     // Every condition control asks for a re-query at the next idle moment.
@@ -259,7 +250,7 @@ TDataOpJournalPage::TDataOpJournalPage(const TBook &openBook, QWidget *parent) :
     connect(DBGridMain->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TDataOpJournalPage::DBGridMainTitleClick);
     connect(FrBtnHimokuExecute, &QPushButton::clicked, this, &TDataOpJournalPage::FrBtnHimokuExecuteClick);
-    connect(FrBtnHinmeiExecute, &QPushButton::clicked, this, &TDataOpJournalPage::FrBtnHinmeiExecuteClick);
+    connect(CodePanel->Execute, &QPushButton::clicked, this, &TDataOpJournalPage::FrBtnHinmeiExecuteClick);
     connect(FrBtnKingakuExecute, &QPushButton::clicked, this, &TDataOpJournalPage::FrBtnKingakuExecuteClick);
 
     FillCombos();
@@ -512,7 +503,7 @@ void TDataOpJournalPage::FrBtnHimokuCodeClick(int kind)
         ConvertPages->setCurrentIndex(0);
     } else if (kind <= 3) {
         static const QStringList words = {u"品名"_s, u"店名"_s, u"使用者"_s};
-        m_codePanel->ShowKind(words.at(kind - 1) + u"コード"_s);
+        CodePanel->ShowKind(words.at(kind - 1) + u"コード"_s);
         ConvertPages->setCurrentIndex(1);
     } else {
         LbKingaku->setText(kind == 4 ? u"一括修正金額"_s : u"一括修正数量"_s);
@@ -525,7 +516,7 @@ void TDataOpJournalPage::EditMotoCodeValueSet()
     if (ConvertKind < 1 || ConvertKind > 3)
         return;
     const QString table = masterOf(ConvertKind).table;
-    m_codePanel->SettleCodes([this, &table](int code) { return nameOf(book(), table, code); });
+    CodePanel->SettleCodes([this, &table](int code) { return nameOf(book(), table, code); });
 }
 
 void TDataOpJournalPage::applyToListing(const QString &match, const QVariantList &matchValues,
@@ -656,7 +647,7 @@ void TDataOpJournalPage::FrBtnHinmeiExecuteClick()
         return;
     EditMotoCodeValueSet();
     const MasterOfKind m = masterOf(ConvertKind);
-    const auto codes = m_codePanel->ChosenCodes(book(), m.table);
+    const auto codes = CodePanel->ChosenCodes(book(), m.table);
     if (!codes)
         return;
     const QString set = m.field + u" = ?"_s;

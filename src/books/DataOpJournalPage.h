@@ -71,15 +71,8 @@ public:
     QComboBox *CmbHimokuAto = nullptr;
     QButtonGroup *RGTaisyo = nullptr; // 0 借方だけ, 1 貸方だけ, 2 両方
     QPushButton *FrBtnHimokuExecute = nullptr;
-    QLabel *LbMotoCode = nullptr;
-    QLabel *LbAtoCode = nullptr;
-    QRadioButton *RdBtnCode = nullptr;
-    QRadioButton *RdBtnAll = nullptr;
-    QLineEdit *EditMotoCode = nullptr;
-    QLineEdit *EditMotoName = nullptr;
-    QLineEdit *EditAtoCode = nullptr;
-    QLineEdit *EditAtoName = nullptr;
-    QPushButton *FrBtnHinmeiExecute = nullptr;
+    // The code panel of the 一括変換対象 box (its from and to codes, 実行).
+    TCodeConvertPanel *CodePanel = nullptr;
     QLabel *LbKingaku = nullptr;
     QLineEdit *FltEditKingaku = nullptr;
     QPushButton *FrBtnKingakuExecute = nullptr;
@@ -156,5 +149,4 @@ private:
     void applyToListing(const QString &match, const QVariantList &matchValues, const QList<Change> &changes);
     bool m_built = false;
     int m_listing = 0; // counts the listings run, so a late completion finds its own
-    TCodeConvertPanel *m_codePanel = nullptr;
 };

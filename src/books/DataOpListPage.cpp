@@ -125,16 +125,7 @@ TDataOpListPage::TDataOpListPage(const TBook &openBook, QWidget *parent) : QWidg
         [this](int target) { FrBtnListHimokuClick(target); }, [this] { EditListMotoCodeValueSet(); });
     ConvertButtons = conv.Targets;
     ConvertPages = conv.Panels;
-    m_codePanel = conv.Codes;
-    RdBtnListCode = m_codePanel->ByCode;
-    RadioButton2 = m_codePanel->All;
-    LbListMoto = m_codePanel->MotoLabel;
-    LbListAto = m_codePanel->AtoLabel;
-    EditListMotoCode = m_codePanel->MotoCode;
-    EditListMotoName = m_codePanel->MotoName;
-    EditListAtoCode = m_codePanel->AtoCode;
-    EditListAtoName = m_codePanel->AtoName;
-    FrBtnOyaKo = m_codePanel->Execute;
+    CodePanel = conv.Codes;
     v->addWidget(conv.Box);
 
     connect(CbBoxListHimoku, &QComboBox::currentIndexChanged, this, [this] { ListRequery = true; });
@@ -146,7 +137,7 @@ TDataOpListPage::TDataOpListPage(const TBook &openBook, QWidget *parent) : QWidg
     connect(FrBtnAllListDelete, &QPushButton::clicked, this, &TDataOpListPage::FrBtnAllListDeleteClick);
     connect(FrBtnDeleteDup, &QPushButton::clicked, this, &TDataOpListPage::FrBtnDeleteDupClick);
     connect(FrBtnListHimokuExecute, &QPushButton::clicked, this, &TDataOpListPage::FrBtnListHimokuExecuteClick);
-    connect(FrBtnOyaKo, &QPushButton::clicked, this, &TDataOpListPage::FrBtnOyaKoClick);
+    connect(CodePanel->Execute, &QPushButton::clicked, this, &TDataOpListPage::FrBtnOyaKoClick);
     connect(FrBtnListCopyExec, &QPushButton::clicked, this, &TDataOpListPage::FrBtnListCopyExecClick);
     connect(BtnDelete, &QPushButton::clicked, this, &TDataOpListPage::DeleteCurrent);
     connect(BtnCancel, &QPushButton::clicked, this, &TDataOpListPage::CancelNewRow);
@@ -197,7 +188,7 @@ void TDataOpListPage::SetListKind(int kind)
         LbEditOyaName->clear();
         LbEditKoName->clear();
     }
-    m_codePanel->ClearCodes();
+    CodePanel->ClearCodes();
     LbListTitle->setText(kind == 0 ? u"品名選択肢テーブル編集"_s : u"店名選択肢テーブル編集"_s);
     FrBtnListHimokuClick(ConvertButtons->checkedId() < 0 ? 0 : ConvertButtons->checkedId());
 }
@@ -340,14 +331,14 @@ void TDataOpListPage::FrBtnListHimokuClick(int target)
         ConvertPages->setCurrentIndex(2);
     } else {
         ListCodeKind = target - 1;
-        m_codePanel->ShowKind(ListCodeKind == 0 ? u"親コード"_s : u"子コード"_s);
+        CodePanel->ShowKind(ListCodeKind == 0 ? u"親コード"_s : u"子コード"_s);
         ConvertPages->setCurrentIndex(1);
     }
 }
 
 void TDataOpListPage::EditListMotoCodeValueSet()
 {
-    m_codePanel->SettleCodes([this](int code) {
+    CodePanel->SettleCodes([this](int code) {
         return code > 0 ? book().scalar(u"SELECT NAME FROM %1 WHERE CODE = ?"_s.arg(MasterTable()), {code}).toString()
                         : QString();
     });
@@ -430,7 +421,7 @@ void TDataOpListPage::FrBtnListHimokuExecuteClick()
 void TDataOpListPage::FrBtnOyaKoClick()
 {
     EditListMotoCodeValueSet();
-    const auto codes = m_codePanel->ChosenCodes(book(), MasterTable());
+    const auto codes = CodePanel->ChosenCodes(book(), MasterTable());
     if (!codes)
         return;
     const int to = codes->to;

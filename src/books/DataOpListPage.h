@@ -57,15 +57,8 @@ public:
     QComboBox *CmbListHimokuMoto = nullptr;
     QComboBox *CmbListHimokuAto = nullptr;
     QPushButton *FrBtnListHimokuExecute = nullptr;
-    QLabel *LbListMoto = nullptr;
-    QLabel *LbListAto = nullptr;
-    QRadioButton *RdBtnListCode = nullptr;
-    QRadioButton *RadioButton2 = nullptr;
-    QLineEdit *EditListMotoCode = nullptr;
-    QLineEdit *EditListMotoName = nullptr;
-    QLineEdit *EditListAtoCode = nullptr;
-    QLineEdit *EditListAtoName = nullptr;
-    QPushButton *FrBtnOyaKo = nullptr;
+    // The code panel of the 一括変換対象 box (its from and to codes, 実行).
+    TCodeConvertPanel *CodePanel = nullptr;
     QComboBox *CmbListCopy = nullptr;
     QPushButton *FrBtnListCopyExec = nullptr;
 
@@ -150,5 +143,4 @@ private:
     QHash<int, QString> m_himokuNames, m_masterNames; // the codes a row may take
     TPickListDelegate *m_delegate = nullptr;
     bool m_filling = false;
-    TCodeConvertPanel *m_codePanel = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "PageContextFixture.h"
+#include "books/DataOpCodePanel.h"
 #include "books/DataOpJournalPage.h"
 #include "books/DataOpListPage.h"
 #include "books/DataOpMasterPage.h"
@@ -387,20 +388,20 @@ private slots:
         TDataOpJournalPage &p = journal();
         p.RefreshJournal();
         p.FrBtnHimokuCodeClick(2);
-        QCOMPARE(p.LbMotoCode->text(), u"変換元　店名コード"_s);
-        p.EditMotoCode->setText(u"50"_s);
+        QCOMPARE(p.CodePanel->MotoLabel->text(), u"変換元　店名コード"_s);
+        p.CodePanel->MotoCode->setText(u"50"_s);
         p.EditMotoCodeValueSet();
-        QCOMPARE(p.EditMotoCode->text(), u"0"_s);
+        QCOMPARE(p.CodePanel->MotoCode->text(), u"0"_s);
 
         DialogQueue dialogs;
-        p.EditMotoCode->setText(u"109"_s);
-        p.EditAtoCode->setText(u"102"_s);
+        p.CodePanel->MotoCode->setText(u"109"_s);
+        p.CodePanel->AtoCode->setText(u"102"_s);
         dialogs.answer(mrOk, u"該当する変換元コードは存在しません。"_s);
         p.FrBtnHinmeiExecuteClick();
-        p.EditMotoCode->setText(u"101"_s);
+        p.CodePanel->MotoCode->setText(u"101"_s);
         p.EditMotoCodeValueSet();
-        QCOMPARE(p.EditMotoName->text(), u"八百屋"_s);
-        QCOMPARE(p.EditAtoName->text(), u"スーパー"_s);
+        QCOMPARE(p.CodePanel->MotoName->text(), u"八百屋"_s);
+        QCOMPARE(p.CodePanel->AtoName->text(), u"スーパー"_s);
         dialogs.answer(mrYes, u"2 件あります。"_s);
         p.FrBtnHinmeiExecuteClick();
         QVERIFY(dialogs.done());
@@ -660,8 +661,8 @@ private slots:
 
         // Parent codes of every shown row, "すべて".
         p.FrBtnListHimokuClick(1);
-        p.RadioButton2->setChecked(true);
-        p.EditListAtoCode->setText(u"103"_s);
+        p.CodePanel->All->setChecked(true);
+        p.CodePanel->AtoCode->setText(u"103"_s);
         const int shownNow = p.Rows().size();
         QCOMPARE(shownNow, 4);
         dialogs.answer(mrYes, u"4 件あります。"_s);
