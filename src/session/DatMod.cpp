@@ -63,6 +63,26 @@ namespace {
 
 const QString WorkFolderName = QStringLiteral("PomuTempDir");
 
+// An existing file of the book that this user cannot open for writing is said
+// (what names it, the file, the system's reason) and refuses the opening; a
+// missing one is made later and passes.
+bool refusedForWriting(const QString &path, const QString &what)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    if (errno == ENOENT)
+        return false;
+    const int error = errno;
+    MessageDlg(what + QStringLiteral("に書き込めないため、家計簿を開けません。\r") + path
+                   + QStringLiteral("\rファイルの書き込み権限を確認してください。\r(")
+                   + QString::fromLocal8Bit(strerror(error)) + QLatin1Char(')'),
+               MsgDlgType::Error, mbOK);
+    return true;
+}
+
 } // namespace
 
 QString TDatMod::ErrorText(const std::exception &e)
@@ -258,18 +278,8 @@ bool TDatMod::CheckBookWritable(const QString &folder)
                    MsgDlgType::Error, mbOK);
         return false;
     }
-    const QString path = databasePath(folder);
-    const int book = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (book < 0 && errno != ENOENT) {
-        const int error = errno;
-        MessageDlg(QStringLiteral("家計簿のデータベースに書き込めないため、家計簿を開けません。\r") + path
-                       + QStringLiteral("\rファイルの書き込み権限を確認してください。\r(")
-                       + QString::fromLocal8Bit(strerror(error)) + QLatin1Char(')'),
-                   MsgDlgType::Error, mbOK);
+    if (refusedForWriting(databasePath(folder), QStringLiteral("家計簿のデータベース")))
         return false;
-    }
-    if (book >= 0)
-        ::close(book);
     // Every process that opens the book locks this file, and would fail on
     // it with the engine's words alone.
     const QString lockPath = JoinPath(folder, TDatModLock::fileName());
@@ -279,18 +289,7 @@ bool TDatMod::CheckBookWritable(const QString &folder)
                    MsgDlgType::Error, mbOK);
         return false;
     }
-    const int lock = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC);
-    if (lock < 0 && errno != ENOENT) {
-        const int error = errno;
-        MessageDlg(QStringLiteral("家計簿のロックファイルに書き込めないため、家計簿を開けません。\r") + lockPath
-                       + QStringLiteral("\rファイルの書き込み権限を確認してください。\r(")
-                       + QString::fromLocal8Bit(strerror(error)) + QLatin1Char(')'),
-                   MsgDlgType::Error, mbOK);
-        return false;
-    }
-    if (lock >= 0)
-        ::close(lock);
-    return true;
+    return !refusedForWriting(lockPath, QStringLiteral("家計簿のロックファイル"));
 }
 
 bool TDatMod::CheckDataFolder(const QString &folder, bool skipTableCheck)
