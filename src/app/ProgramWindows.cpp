@@ -59,9 +59,9 @@ qint64 TProgramWindows::freeBytes(const QString &path) const
     return DriveInfo::freeBytes(path);
 }
 
-int TProgramWindows::keepTypedLines(const TBook &book, const QString &file) const
+TKeptEdits TProgramWindows::keepTypedLines(const TBook &book, const QString &file, const QString &mark) const
 {
-    return ExportTypedLines(book, file);
+    return ExportTypedLines(book, file, mark);
 }
 
 bool TProgramWindows::askArchive(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text) const

@@ -31,7 +31,7 @@ public:
     bool askDataPassword(const QString &prompt, bool masked, QString &password) const override;
     void checkHolidays(TDatModSql &queryModule, int year) const override;
     qint64 freeBytes(const QString &path) const override;
-    int keepTypedLines(const TBook &book, const QString &file) const override;
+    TKeptEdits keepTypedLines(const TBook &book, const QString &file, const QString &mark) const override;
     bool askArchive(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text) const override;
     bool isRemovableDrive(const QString &path) const override;
     bool askKeptCopyKey(const QString &prompt, QString &key) const override;

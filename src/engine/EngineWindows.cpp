@@ -24,7 +24,7 @@ public:
     bool askDataPassword(const QString &, bool, QString &) const override { return false; }
     void checkHolidays(TDatModSql &queryModule, int year) const override { queryModule.CheckBookHolidays(year); }
     qint64 freeBytes(const QString &path) const override { return DriveInfo::freeBytes(path); }
-    int keepTypedLines(const TBook &, const QString &) const override { return 0; }
+    TKeptEdits keepTypedLines(const TBook &, const QString &, const QString &) const override { return {}; }
     // No: nothing is made, overwritten or read again for want of an answer.
     bool askArchive(ArchiveMessageKind, ArchiveButtons, const QString &) const override { return false; }
     bool isRemovableDrive(const QString &) const override { return false; }

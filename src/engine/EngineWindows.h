@@ -5,6 +5,8 @@
 #include <QList>
 #include <QtGlobal>
 
+#include "engine/KeptLines.h"
+
 class ClientDataSet;
 class Database;
 class QString;
@@ -65,12 +67,13 @@ public:
     virtual void checkHolidays(TDatModSql &queryModule, int year) const = 0;
     // The room left on the drive of path, in bytes (negative: unknown).
     virtual qint64 freeBytes(const QString &path) const = 0;
-    // Writes the journal lines typed on dm's book and not yet in it (the
-    // journal data set's new and changed lines) into file, in the program's
-    // own exchange format, so that they can be imported into the book once it
-    // is restored; the number of lines written (0: none, and no file). A file
-    // that cannot be written throws Exception with the reason in Japanese.
-    virtual int keepTypedLines(const TBook &book, const QString &file) const = 0;
+    // Writes what was done to the journal lines of dm's book and not saved
+    // (the journal data set's new, changed and deleted lines) into file, in
+    // the program's own exchange format under mark (KeptLines.h), so that it
+    // can be imported into the book once it is mended or restored; what was
+    // kept (none: no file). A file that cannot be written throws Exception
+    // with the reason in Japanese.
+    virtual TKeptEdits keepTypedLines(const TBook &book, const QString &file, const QString &mark) const = 0;
 
     // A question or refusal of an archive being written or read (a folder to
     // make, a file to overwrite, the next medium, an archive it cannot

@@ -176,8 +176,9 @@ private:
 // in memory, of lines the pages took, writes it as it stands.
 enum class PastRule { Refuse, Write };
 
+// only: the one line of that number, 0 for every line.
 int exportInto(Database &db, const ExportOptions &options, ExportSink &file, const ExportConfirm &confirm,
-               IImportProgress *progress, PastRule pastRule);
+               IImportProgress *progress, PastRule pastRule, qint64 only = 0);
 
 // The lines whose amounts break the rule, as many as a message shows, and
 // how many there are.
@@ -227,10 +228,23 @@ QByteArray ExportEntriesText(Database &db)
     return text.bytes();
 }
 
+QStringList ExportedLineFields(Database &db, qint64 dataNo)
+{
+    ExportBytes text;
+    if (dataNo <= 0
+        || exportInto(db, ExportOptions{}, text, [](const ExportChanges &) { return true; }, nullptr, PastRule::Write,
+                      dataNo)
+            != 1)
+        return {};
+    const ExchangeFile file = decodeExchangeText(text.bytes(), TextEncoding::ShiftJis);
+    const QList<ExchangeRecord> records = ExchangeRecords(file, u',', u'"', 1, 1, true);
+    return records.isEmpty() ? QStringList() : SplitLine(records.first().text, u',', u'"');
+}
+
 namespace {
 
 int exportInto(Database &db, const ExportOptions &options, ExportSink &file, const ExportConfirm &confirm,
-               IImportProgress *progress, PastRule pastRule)
+               IImportProgress *progress, PastRule pastRule, qint64 only)
 {
     const QChar delimiter = options.ownFormat ? QChar(u',') : options.delimiter;
     const QChar quote = options.ownFormat ? QChar(u'"') : options.quote;
@@ -240,7 +254,8 @@ int exportInto(Database &db, const ExportOptions &options, ExportSink &file, con
     const QHash<int, Name> items = names(db, QStringLiteral("HinmeiMast"), delimiter, quoted);
     const QHash<int, Name> shops = names(db, QStringLiteral("ShopMast"), delimiter, quoted);
     const QHash<int, Name> persons = names(db, QStringLiteral("Person"), delimiter, quoted);
-    const int total = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Master WHERE DATANO > 0")).toInt();
+    const QString which = only > 0 ? QStringLiteral("DATANO = %1").arg(only) : QStringLiteral("DATANO > 0");
+    const int total = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Master WHERE ") + which).toInt();
 
     ExportChanges changes;
     AmountsPastRule pastAmounts;
@@ -263,7 +278,8 @@ int exportInto(Database &db, const ExportOptions &options, ExportSink &file, con
 
     Statement st(db, QStringLiteral("SELECT DATANO, RECEIPTNO, LOOKUPNO, GYONO, RECDATE, KARICODE, KASICODE, KINGAKU, "
                                     "QUANTITY, ZEIATUKAI, HINMEICODE, SHOPCODE, PERSONCODE, KARISIDE, RECKIND, "
-                                    "STYLE, ORIGIN, RESERVED FROM Master WHERE DATANO > 0 ORDER BY DATANO"));
+                                    "STYLE, ORIGIN, RESERVED FROM Master WHERE ")
+                         + which + QStringLiteral(" ORDER BY DATANO"));
     while (st.next()) {
         if (progress && progress->Step(count)) {
             file.drop();

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Database;
 class IImportProgress;
@@ -80,6 +81,11 @@ int ExportEntries(Database &db, const ExportOptions &options, const QString &fil
 // format, held in memory: names the format cannot hold written as their
 // look-alikes, without asking.
 QByteArray ExportEntriesText(Database &db);
+
+// The fields of the journal line of that number as the program's own format
+// writes it (names the format cannot hold as their look-alikes); empty when
+// the book has no such line.
+QStringList ExportedLineFields(Database &db, qint64 dataNo);
 
 // Why the export file could not be written, for the user: the file's name and
 // the reason in the user's words (WriteFailure.h).

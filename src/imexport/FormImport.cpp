@@ -158,6 +158,9 @@ void TFormImport::showRead()
     CmbBoxCharCode->setEnabled(Import.OwnFormat);
     Pages->setCurrentWidget(Review);
     QList<int> fields = kOwnFields;
+    // A file of kept lines says what each row does to the book.
+    if (Import.KeptLines)
+        fields.insert(1, fKept);
     QString goodText = QStringLiteral("このデータでよろしかったら保存してください。");
     if (!Import.OwnFormat) {
         fields = {fImportNo, fRECDATE, fSucsses};
@@ -252,6 +255,15 @@ void TFormImport::save()
     if (written < 0)
         return;
     QString done = QString::number(written) + QStringLiteral(" 行のデータをインポートしました。");
+    // The lines kept from a damaged book: what was done to the book's lines.
+    if (Import.KeptLines) {
+        done = QStringLiteral("保存していなかった明細を家計簿に取り込みました（追加 %1 件、変更 %2 件、削除 %3 件）。")
+                   .arg(Import.KeptDone.added)
+                   .arg(Import.KeptDone.changed)
+                   .arg(Import.KeptDone.deleted);
+        if (Import.KeptLeft > 0)
+            done += QStringLiteral("\r%1 件は、家計簿の明細を今のままにしました。").arg(Import.KeptLeft);
+    }
     if (Import.NotWritten > 0)
         done += Import.LockedCount > 0
                     ? QStringLiteral("\r%1 行は書き込んでいません（ロックされた日付のデータ %2 行を含む）。")

@@ -15,7 +15,10 @@ enum ImportField {
     // Set on a row whose amount the file wrote below zero, and on the lines
     // made of it: signed statements write withdrawals so, and the user is
     // asked before they become negative lines.
-    fMinus, ImportFieldCount
+    fMinus,
+    // What a row of a file of kept lines does (KeptLinesFile.h): 0 adds a
+    // line, 1 changes a line of the book, 2 deletes one.
+    fKept, ImportFieldCount
 };
 
 // One row being read, converted or saved, each field a QVariant (null when

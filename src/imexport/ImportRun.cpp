@@ -61,6 +61,7 @@ constexpr std::array<TImportFieldColumn, ImportFieldCount> kFields{{
     {fRESERVED, u"RESERVED", u"予約", ImportFieldType::Boolean},
     {fSucsses, u"Sucsses", u"エラー", ImportFieldType::Integer},
     {fMinus, u"Minus", u"マイナス", ImportFieldType::Integer},
+    {fKept, u"Kept", u"内容", ImportFieldType::Integer},
 }};
 
 // A field without its row leaves a default row at the end: refused here.
@@ -194,6 +195,8 @@ bool TImportRun::LoadFile(const QString &fileName, TextEncoding encoding)
         MessageDlg(QStringLiteral("空のファイルです。"), MsgDlgType::Error, mbOK);
         return false;
     }
+    if (!takeKeptLinesMark())
+        return false;
     ZeiConvert.NumericMode = OwnFormat;
     ZeiConvert.Reset();
     return true;
@@ -236,9 +239,11 @@ bool TImportRun::PrepareOwnFormat()
     Amounts = AmountFormat{};
     ResetSlots();
     const int own[kSlotCount] = {0, 1, 2, 3, 4, -1, 5, 6, -1, -1, 7, 8, 9, -1, -1, 10, 11, 12, 13, 14, 15, 16, 17};
+    // A file of kept lines has the kind of each record before its fields.
+    const int kind = KeptLines ? 1 : 0;
     for (int s = 0; s < kSlotCount; ++s)
-        ImportColumnMap[size_t(s)] = own[s];
-    ExpectedCount = 18;
+        ImportColumnMap[size_t(s)] = own[s] < 0 ? -1 : own[s] + kind;
+    ExpectedCount = 18 + kind;
     return true;
 }
 
@@ -446,7 +451,10 @@ void TImportRun::ReadRows(IImportProgress *progress)
     const ProgressFinish finish(progress);
     ImportClt.reserve(lineCount);
     const QSet<int> badLines(File.badLines.cbegin(), File.badLines.cend());
-    bool skipFirst = OwnFormat || CaptionLine;
+    KeptChanges.clear();
+    m_keptBefore.reset();
+    // The version line, the line naming a file of kept lines, or the captions.
+    int skipFirst = OwnFormat ? (KeptLines ? 2 : 1) : CaptionLine ? 1 : 0;
     // A quoted name may hold line breaks, so a record may take several lines;
     // a row keeps the number of its first line.
     ExchangeRecordReader records(File, Delimiter, QuoteChar);
@@ -459,9 +467,9 @@ void TImportRun::ReadRows(IImportProgress *progress)
         // row: there is nothing in it to save or to refuse.
         if (IsBlankText(line))
             continue;
-        // The version line, or the captions: the first line that holds anything.
-        if (skipFirst) {
-            skipFirst = false;
+        // The first lines that hold anything.
+        if (skipFirst > 0) {
+            --skipFirst;
             continue;
         }
         bool broken = false;
@@ -478,7 +486,9 @@ void TImportRun::ReadRows(IImportProgress *progress)
             failRow(ReadingList, row, QStringLiteral("エラー！！ 文字コードが合いません：") + line);
         } else if (fields.size() != ExpectedCount) {
             failRow(ReadingList, row, QStringLiteral("エラー！！ 項目数が違います。") + FieldCountText(fields.size()));
-        } else {
+        } else if (const KeptRecord kept = readKeptRecord(row, fields); kept == KeptRecord::NotARow) {
+            continue;
+        } else if (kept == KeptRecord::Row) {
             try {
                 if (broken)
                     throw EBadField{-1, -1, QString(),
@@ -493,12 +503,18 @@ void TImportRun::ReadRows(IImportProgress *progress)
                 failRow(ReadingList, row, QStringLiteral("エラー！！ 日付が空欄です。"));
             // Lines of the locked past are not added, as they could not be entered.
             const QDate date = row[fRECDATE].toDate();
-            if (row.good() && LockDate.isValid() && date.isValid() && date <= LockDate) {
+            if (row.good() && LockDate.isValid() && date.isValid() && date <= LockDate
+                && row.entry(fKept) <= 0) {
                 failRow(ReadingList, row, QStringLiteral("エラー！！ ロックされた日付のデータは入力できません。"));
                 ++LockedCount;
             }
+            // Nor changed or deleted.
+            if (const QString locked = row.good() ? keptLockProblem(row) : QString(); !locked.isEmpty()) {
+                failRow(ReadingList, row, locked);
+                ++LockedCount;
+            }
             // An empty amount would be saved as 0 yen: the user is shown every such row.
-            if (row.good() && AmountEmpty(row, false))
+            if (row.good() && row.entry(fKept) != 2 && AmountEmpty(row, false))
                 addProblem(ReadingList, row, kEmptyAmountNote);
             // Statements that write withdrawals below zero would make
             // negative expenses; the program's own file carries the book's
@@ -519,7 +535,8 @@ void TImportRun::ReadRows(IImportProgress *progress)
 void TImportRun::CheckDirections()
 {
     for (int i = 0; i < ImportClt.size(); ++i) {
-        if (!ImportClt.good(i))
+        // A deletion writes nothing of its line.
+        if (!ImportClt.good(i) || ImportClt.entry(i, fKept) == 2)
             continue;
         TImportRow row = ImportClt.at(i);
         const auto writeBack = qScopeGuard([&] { ImportClt.set(i, row); });
@@ -632,6 +649,10 @@ QString TImportRun::DisplayText(const TImportRow &row, int field, bool converted
     const QVariant &v = row[field];
     if (field == fSucsses)
         return v.toBool() ? QString() : QStringLiteral("×");
+    if (field == fKept) {
+        const int kind = v.isNull() ? -1 : v.toInt();
+        return kind == 0 ? QStringLiteral("追加") : kind == 1 ? QStringLiteral("変更") : kind == 2 ? QStringLiteral("削除") : QString();
+    }
     if (v.isNull() || !v.isValid())
         return QString();
     switch (field) {

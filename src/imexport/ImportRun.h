@@ -1,15 +1,20 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include "engine/Book.h"
+#include "engine/KeptLines.h"
 #include "imexport/CodeConvert.h"
 #include "imexport/ExchangeText.h"
 #include "imexport/ImportProgress.h"
@@ -131,6 +136,27 @@ public:
     int SaveRows(IImportProgress *progress = nullptr);
     // Rows not written by the last save: refused, or left out at its questions.
     int NotWritten = 0;
+
+    // ---- a file of the lines kept from a damaged book (KeptLinesFile.h) ----
+    // Whether the file is one, and its mark.
+    bool KeptLines = false;
+    QString KeptMark;
+    // A change or a deletion of a line of the book: the line's number, what
+    // it held (the own format's fields) and, for a change, what it was
+    // changed to.
+    struct TKeptChange
+    {
+        qint64 bookNo = 0;
+        QStringList before;
+        QStringList after;
+    };
+    // The changes and deletions read, by the ImportNo of their rows.
+    QHash<int, TKeptChange> KeptChanges;
+    // What the last save did: the lines added, changed and deleted, and the
+    // changes and deletions the book's line was left as it was for (the
+    // user's answer, or the book holding the change already).
+    TKeptEdits KeptDone;
+    int KeptLeft = 0;
     const TImportRows &ShownRows() const { return OwnFormat ? ImportClt : InterClt; }
 
     // The file's texts of the record a read row came from, one per column,
@@ -153,6 +179,35 @@ public:
     Database &db() { return m_db; }
 
 private:
+    // What the save does with a change or a deletion of a file of kept lines.
+    enum class KeptStep { Apply, AddAsNew, Leave };
+    // The codes the save gave the entries of the converters, by entry.
+    struct TSavedCodes
+    {
+        QMap<int, int> himoku, items, shops, persons;
+    };
+    // A converter entry's code in the book once the save made what was missing.
+    static int savedCode(const TCodeConvert &convert, const QMap<int, int> &made, int index);
+    // The file's second line names it a file of kept lines: its mark taken,
+    // and false (said) when the book holds its lines already.
+    bool takeKeptLinesMark();
+    // A record of a file of kept lines: whether it is a row (what a line held
+    // before its change is kept for the change that follows it); a record
+    // that cannot be read fails its row.
+    enum class KeptRecord { Row, NotARow, Refused };
+    KeptRecord readKeptRecord(TImportRow &row, const QStringList &fields);
+    // Why a change or deletion of row cannot be made before the lock date;
+    // empty when it can.
+    QString keptLockProblem(const TImportRow &row) const;
+    // Before the save writes: what each change and deletion among the rows
+    // written does, the user asked where the book's line no longer holds
+    // what it held; nothing when the user cancelled.
+    std::optional<QHash<int, KeptStep>> planKeptEdits(const TImportRows &rows, const std::function<bool(int)> &written);
+    // Inside the save's transaction: the changes and deletions made, and the
+    // file's mark recorded.
+    void applyKeptEdits(const TImportRows &rows, const QHash<int, KeptStep> &steps, const TSavedCodes &codes);
+    // What a change held before it, waiting for its change.
+    std::optional<TKeptChange> m_keptBefore;
     // The exchange text of a file of kept lines under a book's password,
     // asked of the user until it opens the file; false when cancelled.
     bool openSealedLines(const QString &fileName, QByteArray *text);

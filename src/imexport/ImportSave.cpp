@@ -27,14 +27,6 @@ QVariant numberOrZero(const QVariant &v)
     return v.isNull() ? QVariant(0) : v;
 }
 
-int codeOf(const TCodeConvert &convert, const QMap<int, int> &made, int index)
-{
-    if (index <= 0)
-        return 0;
-    const int code = made.value(index, convert.Items.at(index).code);
-    return code < 0 ? 0 : code;
-}
-
 // Asks about rows the user may write as they are (はい) or leave out (いいえ),
 // when there are any: whether they are left out, nothing for キャンセル.
 std::optional<bool> askLeaveOut(int count, const QString &question)
@@ -61,6 +53,14 @@ void refreshModuleTables(TBookData *data)
 }
 
 } // namespace
+
+int TImportRun::savedCode(const TCodeConvert &convert, const QMap<int, int> &made, int index)
+{
+    if (index <= 0)
+        return 0;
+    const int code = made.value(index, convert.Items.at(index).code);
+    return code < 0 ? 0 : code;
+}
 
 int TImportRun::SaveRows(IImportProgress *progress)
 {
@@ -93,17 +93,39 @@ int TImportRun::SaveRows(IImportProgress *progress)
         return rows.good(i) && !(*skipEmptyAmounts && AmountEmpty(rows, i, converted)) &&
                !(*skipMinus && rows.value(i, fMinus).toBool());
     };
+    // A file of kept lines changes and deletes lines of the book too: what
+    // each does is settled before anything is written, the user asked
+    // about the lines that no longer hold what they held.
+    KeptDone = {};
+    KeptLeft = 0;
+    QHash<int, KeptStep> keptSteps;
+    if (KeptLines) {
+        const std::optional<QHash<int, KeptStep>> planned = planKeptEdits(rows, written);
+        if (!planned)
+            return -1;
+        keptSteps = *planned;
+    }
+    // A change made a new line (its line is not in the book) is added.
+    const auto added = [&](int i) {
+        return written(i) && (rows.entry(i, fKept) <= 0 || keptSteps.value(i, KeptStep::Leave) == KeptStep::AddAsNew);
+    };
+    const auto changes = [&](int i) {
+        return written(i) && rows.entry(i, fKept) == 1 && keptSteps.value(i, KeptStep::Leave) == KeptStep::Apply;
+    };
     QSet<int> himoku, items, shops, persons, slips;
     int goodCount = 0;
     for (int i = 0; i < rows.size(); ++i) {
-        if (!written(i))
+        if (!added(i) && !changes(i))
             continue;
-        ++goodCount;
+        if (added(i))
+            ++goodCount;
         himoku << rows.entry(i, fKARICODE) << rows.entry(i, fKASICODE);
         items << rows.entry(i, fHINMEICODE);
         shops << rows.entry(i, fSHOPCODE);
         persons << rows.entry(i, fPERSONCODE);
-        slips << rows.entry(i, fRECEIPTNO);
+        // A line changed keeps its slip.
+        if (added(i))
+            slips << rows.entry(i, fRECEIPTNO);
     }
     QMap<int, int> himokuCodes, itemCodes, shopCodes, personCodes, slipCodes;
     bool split = false;
@@ -137,13 +159,13 @@ int TImportRun::SaveRows(IImportProgress *progress)
             // A cancel ends the transaction unfinished: it is rolled back and
             // the book holds none of the lines, masters or numbers.
             step(progress, i);
-            if (!written(i))
+            if (!added(i))
                 continue;
             // Field by field: a whole row as variants cost a tenth of the save's time.
             int receipt = 0;
             const int source = std::max(0, rows.entry(i, fRECEIPTNO));
             if (OwnFormat) {
-                receipt = codeOf(ReceiptConvert, slipCodes, source);
+                receipt = savedCode(ReceiptConvert, slipCodes, source);
             } else if (source > 0) {
                 if (source == previousSource && slipCount < kMaxSlipLines) {
                     ++slipCount;
@@ -169,13 +191,13 @@ int TImportRun::SaveRows(IImportProgress *progress)
             // An empty quantity stays empty, so that the own format carries a
             // line over unchanged.
             ins.bind(5, rows.value(i, fQUANTITY));
-            ins.bind(6, codeOf(ShopConvert, shopCodes, rows.entry(i, fSHOPCODE)));
-            ins.bind(7, codeOf(HinmeiConvert, itemCodes, rows.entry(i, fHINMEICODE)));
-            ins.bind(8, codeOf(PersonConvert, personCodes, rows.entry(i, fPERSONCODE)));
+            ins.bind(6, savedCode(ShopConvert, shopCodes, rows.entry(i, fSHOPCODE)));
+            ins.bind(7, savedCode(HinmeiConvert, itemCodes, rows.entry(i, fHINMEICODE)));
+            ins.bind(8, savedCode(PersonConvert, personCodes, rows.entry(i, fPERSONCODE)));
             const QVariant kariSide = rows.value(i, fKARISIDE);
             ins.bind(9, kariSide.isNull() ? QVariant() : QVariant(kariSide.toBool() ? 1 : 0));
-            ins.bind(10, codeOf(HimokuConvert, himokuCodes, rows.entry(i, fKARICODE)));
-            ins.bind(11, codeOf(HimokuConvert, himokuCodes, rows.entry(i, fKASICODE)));
+            ins.bind(10, savedCode(HimokuConvert, himokuCodes, rows.entry(i, fKARICODE)));
+            ins.bind(11, savedCode(HimokuConvert, himokuCodes, rows.entry(i, fKASICODE)));
             ins.bind(12, rows.value(i, fRESERVED).toBool() ? 1 : 0);
             ins.bind(13, numberOrZero(rows.value(i, fLOOKUPNO)));
             ins.bind(14, receipt);
@@ -186,6 +208,8 @@ int TImportRun::SaveRows(IImportProgress *progress)
             ins.exec();
         }
         keptTotals.finish();
+        if (KeptLines)
+            applyKeptEdits(rows, keptSteps, TSavedCodes{himokuCodes, itemCodes, shopCodes, personCodes});
         tr.commit();
     }
     // Only now, with the lines in the book, do the entries take their codes.
@@ -199,6 +223,12 @@ int TImportRun::SaveRows(IImportProgress *progress)
     // reading (of delimited text; the own format shows them among its rows)
     // and those of the rows shown that were not written.
     NotWritten = rows.size() - goodCount + (OwnFormat ? 0 : FailedCount(ImportClt));
+    if (KeptLines) {
+        KeptDone.added = goodCount;
+        for (auto step = keptSteps.cbegin(); step != keptSteps.cend(); ++step)
+            KeptLeft += step.value() == KeptStep::Leave ? 1 : 0;
+        NotWritten -= KeptDone.changed + KeptDone.deleted + KeptLeft;
+    }
     LoadHimokuCaches(*m_book.caches, m_db, m_book.values->TokubetuShowFlag);
     refreshModuleTables(m_book.data);
     return goodCount;

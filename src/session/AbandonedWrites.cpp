@@ -143,6 +143,8 @@ QStringList RemoveGenerationLeftovers(const QString &generationFolder, int count
         whole(QStringLiteral("\\..+\\.pbk\\.") + Random),
         // Lines typed and kept from a damaged book, their file cut short.
         whole(QStringLiteral("\\.") + KeptLinesFilePattern() + QStringLiteral("\\.") + Random),
+        // What a run owed the user word of, its record cut short.
+        whole(QStringLiteral("\\.\\..+_未通知\\.json\\.") + Random),
         whole(QStringLiteral("\\.Writetest\\.") + Random)};
     // Made by older versions without the book's name, too.
     static const QList<QRegularExpression> folders{whole(QStringLiteral("\\.(.+\\.)?rekey-") + Random)};

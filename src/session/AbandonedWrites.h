@@ -23,7 +23,8 @@ QStringList RemoveBookFolderLeftovers(const QString &bookFolder);
 // generations and damaged archives (".<name>.pbk.part" and the writer's
 // "..<name>.pbk.part.XXXXXX"), the temporary file of an archive written over
 // (".<name>.pbk.XXXXXX"), the folders a password change unpacks an archive
-// into (".<book>.rekey-XXXXXX") and the folder's write test. Only while no
+// into (".<book>.rekey-XXXXXX"), the record of what a run owed the user
+// word of (OwedNotes.h) cut short and the folder's write test. Only while no
 // other copy of the program runs for the user (one runs at a time).
 //
 // A whole archive under its temporary name is the newest copy of its book, and

@@ -5,6 +5,7 @@
 
 #include "session/CrashCheck.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -24,6 +25,7 @@
 
 #include "engine/BookCheck.h"
 #include "session/BookCheckRun.h"
+#include "session/OwedNotes.h"
 #include "engine/BookData.h"
 #include "session/DatModBackUp.h"
 #include "engine/DatModSchema.h"
@@ -378,7 +380,7 @@ bool TCrashCheck::mendLeftBook(const QString &file, const CipherSettings &cipher
         return false;
     m_session.setBookDamaged(false);
     m_session.markBookOpen();
-    MessageDlg(DerivedDataMendedText(keptAs), MsgDlgType::Information, mbOK);
+    sayMended(keptAs);
     return true;
 }
 
@@ -417,7 +419,7 @@ bool TCrashCheck::checkAgainOrRefuse(const QString &file, const QStringList &fin
         sayDamaged(file, findings);
     }
     m_keptLinesFile.clear();
-    m_keptLines = 0;
+    m_keptLines = {};
     m_keptLinesNote.clear();
     // The book as it was found is kept beside the backups, never in place of
     // a generation that can bring it back.
@@ -501,11 +503,13 @@ void TCrashCheck::typedLinesAfterReopen()
     if (m_saveWaits && !m_keptLinesFile.isEmpty()) {
         if (QFile::remove(m_keptLinesFile))
             FileOps::syncFolder(QFileInfo(m_keptLinesFile).absolutePath());
+        keptLinesSaid();
     } else if (const QString note = mendedBookNote(); !note.isEmpty()) {
         MessageDlg(note, MsgDlgType::Warning, mbOK);
+        keptLinesSaid();
     }
     m_keptLinesFile.clear();
-    m_keptLines = 0;
+    m_keptLines = {};
     m_keptLinesNote.clear();
 }
 
@@ -515,13 +519,13 @@ QString TCrashCheck::mendedBookNote()
         return QString();
     QString note = m_keptLinesFile.isEmpty()
         ? m_keptLinesNote
-        : QStringLiteral("保存していなかった明細 %1 件は、家計簿に書き込まずに次のファイルに残しました。"
-                         "管理の「インポート／エクスポート」で取り込んでください。\r")
-                  .arg(m_keptLines)
+        : KeptEditsPhrase(m_keptLines)
+            + QStringLiteral("は、家計簿に書き込まずに次のファイルに残しました。"
+                             "管理の「インポート／エクスポート」で取り込んでください。\r")
             + m_keptLinesFile;
     // Said once: the file stays where the note says.
     m_keptLinesFile.clear();
-    m_keptLines = 0;
+    m_keptLines = {};
     m_keptLinesNote.clear();
     return note;
 }
@@ -529,34 +533,69 @@ QString TCrashCheck::mendedBookNote()
 void TCrashCheck::keepTypedLines()
 {
     m_keptLinesFile.clear();
-    m_keptLines = 0;
+    m_keptLines = {};
     m_keptLinesNote.clear();
     if (m_session.bookName().isEmpty())
         return;
     const QString folder = m_session.autoBackUpFolder();
     const QString file = QDir(folder).filePath(KeptLinesFileName(m_session.bookName(), QDateTime::currentDateTime()));
+    const QString mark = NewKeptLinesMark();
     try {
         QString made;
         if (!FileOps::makeFolder(folder, &made))
             throw Exception(QStringLiteral("フォルダを作成できません。\r") + made);
-        const int lines = m_session.keepTypedLines(file);
-        if (lines <= 0)
+        // Recorded before the file is written: whenever a kill comes, the
+        // next opening names the file should it be there and its message
+        // never answered.
+        TOwedNote owed;
+        owed.kind = TOwedNote::Kind::KeptLines;
+        owed.file = file;
+        owed.mark = mark;
+        owed.sealed = !m_session.bookKey().isEmpty();
+        if (OweNote(folder, m_session.bookName(), owed))
+            m_keptLinesOwed = file;
+        const TKeptEdits lines = m_session.keepTypedLines(file, mark);
+        if (!lines.any()) {
+            keptLinesSaid();
             return;
+        }
         m_keptLinesFile = file;
         m_keptLines = lines;
-        m_keptLinesNote = QStringLiteral("保存していなかった明細 %1 件は、家計簿に書き込まずに次のファイルに残しました。"
-                                         "家計簿を復元したあと（または新しい家計簿を作ったあと）で、管理の"
-                                         "「インポート／エクスポート」で取り込んでください。\r")
-                              .arg(lines)
+        m_keptLinesNote = KeptEditsPhrase(lines)
+            + QStringLiteral("は、家計簿に書き込まずに次のファイルに残しました。"
+                             "家計簿を復元したあと（または新しい家計簿を作ったあと）で、管理の"
+                             "「インポート／エクスポート」で取り込んでください。\r")
             + file;
         if (!m_session.bookKey().isEmpty())
             m_keptLinesNote += QStringLiteral("\rこのファイルは家計簿のパスワードで保護されています。取り込むときに、"
                                               "この家計簿のパスワードを入力してください。");
     } catch (const std::exception &e) {
+        keptLinesSaid();
         const auto *own = dynamic_cast<const Exception *>(&e);
         m_keptLinesNote = QStringLiteral("保存していなかった明細をファイルに残せませんでした。\r")
             + (own ? own->message() : QString::fromUtf8(e.what()));
     }
+}
+
+void TCrashCheck::keptLinesSaid()
+{
+    if (!m_keptLinesOwed.isEmpty())
+        PayNote(m_session.autoBackUpFolder(), m_session.bookName(), std::exchange(m_keptLinesOwed, {}));
+}
+
+void TCrashCheck::sayMended(const QString &keptAsFound, const QString &more)
+{
+    const QString folder = m_session.autoBackUpFolder();
+    TOwedNote owed;
+    owed.kind = TOwedNote::Kind::Mended;
+    owed.file = keptAsFound;
+    const bool recorded = OweNote(folder, m_session.bookName(), owed);
+    MessageDlg(DerivedDataMendedText(keptAsFound) + (more.isEmpty() ? QString() : QStringLiteral("\r\r") + more),
+               MsgDlgType::Information, mbOK);
+    if (recorded)
+        PayNote(folder, m_session.bookName(), keptAsFound);
+    if (!more.isEmpty())
+        keptLinesSaid();
 }
 
 void TCrashCheck::sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more,
@@ -568,7 +607,10 @@ void TCrashCheck::sayDamaged(const QString &databaseFile, const QStringList &fin
     const QString detail = ShortFindings(findings);
     if (!detail.isEmpty())
         text += QStringLiteral("\r\r（詳細）") + detail;
+    const bool namesKeptLines = !m_keptLinesNote.isEmpty();
     MessageDlg(text, MsgDlgType::Error, mbOK);
+    if (namesKeptLines)
+        keptLinesSaid();
 }
 
 QString TCrashCheck::damagedBookText(const QString &databaseFile, bool linesDamaged) const

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/KeptLines.h"
 #include "platform/db/Database.h"
 
 class TBookCheckRun;
@@ -50,9 +51,9 @@ public:
     virtual QString autoBackUpFolder() = 0;
     // How to bring the book back from a backup (TDatMod::RestoreAdvice).
     virtual QString restoreAdvice() = 0;
-    // The journal lines typed and not saved written into file
-    // (TEngineWindows::keepTypedLines); how many.
-    virtual int keepTypedLines(const QString &file) = 0;
+    // What was done to the journal lines and not saved written into file
+    // under mark (TEngineWindows::keepTypedLines); what was kept.
+    virtual TKeptEdits keepTypedLines(const QString &file, const QString &mark) = 0;
     // Lets go of the book without writing into it.
     virtual void letGoOfBook() = 0;
     // Logs in to the book again with the whole check before it; whether it
@@ -100,6 +101,9 @@ public:
     void drop();
     // Whether the check aside still runs.
     bool running() const;
+    // Whether its verdict is still to be settled (it runs, or its end waits
+    // to be taken up).
+    bool unsettled() const { return m_check != nullptr; }
     // The check held back until something waits starts reading now.
     void letRead();
     // Waits for the verdict under the check's bar and settles it (see
@@ -129,8 +133,16 @@ public:
     QString damagedBookText(const QString &databaseFile, bool linesDamaged = true) const;
     // What the message of a book mended after damage says of the lines typed
     // and not saved: where they were kept, unless a save waits to write them
-    // into the book mended. Said once.
+    // into the book mended. Said once: keptLinesSaid() once its message has
+    // been answered.
     QString mendedBookNote();
+    // The message that named the file of kept lines has been answered: the
+    // next opening need not name it (OwedNotes.h).
+    void keptLinesSaid();
+    // The mend of the book said once its message has been answered: the
+    // message recorded first, so that a kill while it is up leaves the next
+    // opening to say it (OwedNotes.h).
+    void sayMended(const QString &keptAsFound, const QString &more = QString());
 
 private:
     // The check's end as the event loop brings it.
@@ -208,8 +220,11 @@ private:
     // Where the lines typed were kept while a damaged book is let go, and
     // what the damage message says of them.
     QString m_keptLinesFile;
-    int m_keptLines = 0;
+    TKeptEdits m_keptLines;
     QString m_keptLinesNote;
+    // The file of kept lines the next opening names unless its message is
+    // answered first.
+    QString m_keptLinesOwed;
     // A save waits for the verdict with the lines typed on its page.
     bool m_saveWaits = false;
 };

@@ -649,7 +649,10 @@ public:
     bool writeDamagedBackUp(QString *failure) override { return m_dm.WriteAutoBackUp(true, failure); }
     QString autoBackUpFolder() override { return m_dm.AutoBackUpFolder(); }
     QString restoreAdvice() override { return m_dm.RestoreAdvice(); }
-    int keepTypedLines(const QString &file) override { return m_dm.Windows().keepTypedLines(m_dm.Book(), file); }
+    TKeptEdits keepTypedLines(const QString &file, const QString &mark) override
+    {
+        return m_dm.Windows().keepTypedLines(m_dm.Book(), file, mark);
+    }
     void letGoOfBook() override { m_dm.abandonBook(false); }
     bool openBookAgain() override { return bool(m_dm.LoginAndOpen()); }
     void checkWaitBegins() override { emit m_dm.m_data.events().checkWaitBegins(); }
@@ -666,6 +669,11 @@ bool TDatMod::CheckStartsWhenIdle = true;
 bool TDatMod::BookCheckRunning() const
 {
     return m_crashCheck->running();
+}
+
+bool TDatMod::BookCheckUnsettled() const
+{
+    return m_crashCheck->unsettled();
 }
 
 void TDatMod::LetBookCheckRead()

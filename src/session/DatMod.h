@@ -178,6 +178,10 @@ public:
     TBookRepair RepairDataFiles(const QString &folder);
     // Whether that check aside of the shown book still runs.
     bool BookCheckRunning() const;
+    // Whether its verdict is still to be settled: it runs, or its end waits
+    // for the window to take it up (a verdict of damage then takes the book
+    // away for its mend).
+    bool BookCheckUnsettled() const;
     // Whether the check aside starts reading at the window's first idle
     // moment after the book is shown (as it does), or only once something
     // waits for its verdict (tests, to meet the book shown before the check
@@ -361,6 +365,10 @@ private:
     // then mended when the damage is proven to lie in the derived parts
     // alone (DerivedData.h), refused and said otherwise (false).
     bool mendOrRefuse(const QString &folder, const QStringList &found, TDatModLock &lock);
+    // What an earlier run of the program left unsaid of the book in folder,
+    // the session's (a mend, a file of kept lines not taken into db since;
+    // OwedNotes.h): said once.
+    void sayEarlierNotes(const QString &folder, Database *db);
     // RepairDataFiles once it has the book alone and open on db.
     TBookRepair repairOpenBook(Database &db, const QString &folder, TDatModLock &lock);
     // How the book in folder is checked at this opening, from what its lock

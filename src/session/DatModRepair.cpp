@@ -7,14 +7,17 @@
 
 #include <optional>
 
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include "engine/BookCheck.h"
 #include "engine/BookSchema.h"
 #include "session/CrashCheck.h"
 #include "session/DatModBackUp.h"
+#include "session/OwedNotes.h"
 #include "engine/DerivedData.h"
 #include "engine/JournalRules.h"
+#include "engine/KeptLines.h"
 #include "engine/MasterTotals.h"
 #include "engine/RecordNumbers.h"
 #include "engine/SchemaUpgrade.h"
@@ -108,10 +111,13 @@ TBookRepair TDatMod::repairOpenBook(Database &db, const QString &folder, TDatMod
         // Nothing writes into the book before its verdict is settled:
         // the mend works on copies and puts its own file in place.
         db.close();
-        if (!mendOrRefuse(folder, problems, lock))
+        if (!mendOrRefuse(folder, problems, lock)) {
+            sayEarlierNotes(folder, nullptr);
             return {TBookRepair::Outcome::DamagedBookRefused};
+        }
         db.open(databasePath(folder), m_sessionKey);
     }
+    sayEarlierNotes(folder, &db);
     // Found sound (or mended): the mark of damage goes.
     if (check.markedDamaged)
         lock.markOpen();
@@ -247,6 +253,47 @@ QStringList TDatMod::checkBeforeShowing(const QString &folder)
     return problems;
 }
 
+void TDatMod::sayEarlierNotes(const QString &folder, Database *db)
+{
+    if (BookName.isEmpty() || !SamePath(folder, DataFolder))
+        return;
+    const QString generations = AutoBackUpFolder();
+    QStringList said;
+    QStringList paid;
+    for (const TOwedNote &note : OwedNotes(generations, BookName)) {
+        if (note.ownRun)
+            continue;
+        paid << note.file;
+        // The mend first, as its message said it before the lines kept.
+        if (note.kind == TOwedNote::Kind::Mended) {
+            said.prepend(DerivedDataMendedText(note.file));
+            continue;
+        }
+        // A file never written, or taken into the book since, is no news.
+        bool takenIn = false;
+        try {
+            takenIn = db && KeptLinesTakenIn(*db, note.mark);
+        } catch (const EDatabaseError &) {
+        }
+        if (!QFileInfo::exists(note.file) || takenIn)
+            continue;
+        QString kept = QStringLiteral("保存していなかった明細は、家計簿に書き込まずに次のファイルに残してあります。"
+                                      "まだ家計簿に取り込んでいません。家計簿を確かめてから、管理の"
+                                      "「インポート／エクスポート」で取り込んでください。\r")
+            + note.file;
+        if (note.sealed)
+            kept += QStringLiteral("\rこのファイルは家計簿のパスワードで保護されています。取り込むときに、"
+                                   "この家計簿のパスワードを入力してください。");
+        said << kept;
+    }
+    if (!said.isEmpty())
+        MessageDlg(QStringLiteral("前回プログラムが終わる前に、次のことをお知らせできませんでした。\r\r")
+                       + said.join(QStringLiteral("\r\r")),
+                   MsgDlgType::Information, mbOK);
+    for (const QString &file : std::as_const(paid))
+        PayNote(generations, BookName, file);
+}
+
 bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDatModLock &lock)
 {
     // The book as it was found is kept beside the generations before
@@ -281,10 +328,8 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
             &notMended);
         if (mend == DerivedMend::Mended) {
             bar.reset();
-            const QString typed = m_crashCheck->mendedBookNote();
-            MessageDlg(DerivedDataMendedText(JoinPath(AutoBackUpFolder(), DamagedBackUpName(BookName)))
-                           + (typed.isEmpty() ? QString() : QStringLiteral("\r\r") + typed),
-                       MsgDlgType::Information, mbOK);
+            m_crashCheck->sayMended(JoinPath(AutoBackUpFolder(), DamagedBackUpName(BookName)),
+                                    m_crashCheck->mendedBookNote());
             return true;
         }
         if (mend == DerivedMend::Failed)

@@ -1,3 +1,4 @@
+#include <utility>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -202,7 +203,7 @@ int runWorkload(const QString &workload)
     dm.SetWindows(windows);
     const TBook book = dm.Book();
     // As the program keeps them.
-    windows.keepLines = [book](const QString &file) { return ExportTypedLines(book, file); };
+    windows.keepLines = [book](const QString &file, const QString &mark) { return ExportTypedLines(book, file, mark); };
     QString folder = BookFolder(book.reg, BookName);
     if (!dm.OpenBook(BookName, folder) || !dm.bookData().DataOpen)
         return 2;
@@ -454,6 +455,16 @@ private:
         const QStringList failures = DialogScript::failures();
         DialogScript::stop();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    }
+
+    // Whether the start's word of what an earlier run left unsaid names a
+    // file of kept lines (that one, when given) that is there.
+    bool namesKeptLines(const QString &said, const QString &file = QString()) const
+    {
+        static const QRegularExpression named(u"\r(/[^\r]*_未保存の明細_[^\r]*\.pep)"_s);
+        const QString path = named.match(said).captured(1);
+        return said.contains(u"前回プログラムが終わる前に、次のことをお知らせできませんでした。"_s) && !path.isEmpty()
+            && QFile::exists(path) && (file.isEmpty() || path == file);
     }
 
     // The boxes the workload showed, in order.
@@ -717,10 +728,12 @@ private slots:
         QCOMPARE(dialogsOf(states), QStringList{mended});
         int keptSeen = 0;
         QVERIFY(states.markerAt(u"saved"_s) > 0);
+        QStringList startSaid;
         const Verdict verdict = checkStates(
             states,
             [&](const CrashStates::State &state, bool opened) {
                 QStringList broke;
+                const QStringList saidNow = std::exchange(startSaid, {});
                 if (!opened)
                     broke << u"the book did not open"_s;
                 const QList<int> found = counts(folder, journalCounts());
@@ -739,11 +752,22 @@ private slots:
                 keptSeen += keptFile;
                 if (keptFile && found.at(1) == 1)
                     broke << u"the saved line is both in the book and in the kept-lines file"_s;
+                // Nothing named it: the save was to write its line. Cut short
+                // first, the line is in the file alone, which the next start
+                // names.
+                if (keptFile && found.at(1) == 0 && !namesKeptLines(saidNow.join(u' ')))
+                    broke << u"the next start did not name the kept-lines file"_s;
                 return broke;
             },
             // Every state the next start makes the book again in: the cuts
             // with all or nothing of what was pending are enough.
-            [&mended](const QString &said) { return said == mended; }, 0);
+            [&](const QString &said) {
+                startSaid << said;
+                // A cut while the mend's message was up: the next start says it.
+                const bool mendOwed = said.startsWith(u"前回プログラムが終わる前に"_s) && said.contains(mended);
+                return said == mended || mendOwed || namesKeptLines(said);
+            },
+            0);
         expectNothingBroken("save during the check, damaged totals", verdict, 10);
         QVERIFY2(keptSeen > 0, "no state held the kept-lines file");
     }
@@ -769,20 +793,30 @@ private slots:
         const QString kept = keptFile.match(dialogs.first()).captured(1);
         QVERIFY2(kept.startsWith(world), qPrintable(dialogs.first()));
         const QString said = u"dialog: "_s + dialogs.first();
+        QStringList startSaid;
         const Verdict verdict = checkStates(
             states,
             [&](const CrashStates::State &state, bool opened) {
                 QStringList broke;
-                if (!state.said.contains(said))
+                const QStringList saidNow = std::exchange(startSaid, {});
+                // Cut short before its message, the file is named by the
+                // next start.
+                if (!state.said.contains(said)) {
+                    if (QFile::exists(kept) && !namesKeptLines(saidNow.join(u' '), kept))
+                        broke << u"the next start did not name "_s + kept;
                     return broke;
+                }
                 if (opened)
                     broke << u"the book said damaged was shown again"_s;
                 const ExchangeFile file = readExchangeFile(kept);
-                if (file.lineCount() != 2 || !file.line(1).contains(u",9000,"_s))
+                if (file.lineCount() != 3 || !file.line(2).startsWith(u"追加,"_s) || !file.line(2).contains(u",9000,"_s))
                     broke << u"the line the message says kept is not in "_s + kept;
                 return broke;
             },
-            [](const QString &text) { return text.startsWith(u"家計簿のデータベースが壊れています。"_s); });
+            [&](const QString &text) {
+                startSaid << text;
+                return text.startsWith(u"家計簿のデータベースが壊れています。"_s) || namesKeptLines(text, kept);
+            });
         expectNothingBroken("save during the check, damaged journal", verdict, 10);
     }
 

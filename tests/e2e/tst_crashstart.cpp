@@ -11,6 +11,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "DialogQueue.h"
+#include "JournalLine.h"
 #include "JournalPageDriver.h"
 #include "controls/ColorPageControl.h"
 #include "controls/MySpeedButton.h"
@@ -27,7 +28,10 @@
 #include "chart/FrameChart.h"
 #include "controls/ChartView.h"
 #include "imexport/ExchangeText.h"
+#include "imexport/FormImport.h"
+#include "imexport/ImportReviewPage.h"
 #include "journal/FrameDeru.h"
+#include "journal/DeruLineActions.h"
 #include "journal/DeruPeriodNavigator.h"
 #include "journal/DeruSelecterWiring.h"
 #include "journal/MeisaiGrid.h"
@@ -540,13 +544,15 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QVERIFY(QDir(generations).exists(u"家計簿_damaged.pbk"_s));
         const ExchangeFile file = readExchangeFile(generations + u'/' + kept.first());
-        QCOMPARE(file.lineCount(), 2);
+        QCOMPARE(file.lineCount(), 3);
         QCOMPARE(file.line(0), QString::fromUtf16(kExchangeVersionLine));
-        const QStringList fields = SplitLine(file.line(1), u',', u'"');
-        QCOMPARE(fields.size(), 18);
-        QCOMPARE(fields.at(5), u"食費"_s);
-        QCOMPARE(fields.at(7), u"345"_s);
-        QCOMPARE(fields.at(10), u"パン"_s);
+        QVERIFY(file.line(1).startsWith(u"未保存の明細,"_s));
+        const QStringList fields = SplitLine(file.line(2), u',', u'"');
+        QCOMPARE(fields.size(), 19);
+        QCOMPARE(fields.at(0), u"追加"_s);
+        QCOMPARE(fields.at(6), u"食費"_s);
+        QCOMPARE(fields.at(8), u"345"_s);
+        QCOMPARE(fields.at(11), u"パン"_s);
     }
 
     // Typing an item on the expense page, whose choices read the journal, on
@@ -607,10 +613,113 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QVERIFY(dialogs.shownTexts().value(0).endsWith(u'\r' + generations + u'/' + kept.first()));
         const ExchangeFile file = readExchangeFile(generations + u'/' + kept.first());
-        QCOMPARE(file.lineCount(), 2);
-        const QStringList fields = SplitLine(file.line(1), u',', u'"');
-        QCOMPARE(fields.value(7), u"345"_s);
-        QCOMPARE(fields.value(10), u"パン"_s);
+        QCOMPARE(file.lineCount(), 3);
+        const QStringList fields = SplitLine(file.line(2), u',', u'"');
+        QCOMPARE(fields.value(0), u"追加"_s);
+        QCOMPARE(fields.value(8), u"345"_s);
+        QCOMPARE(fields.value(11), u"パン"_s);
+    }
+
+    // Two lines of today's month paid for food from cash, 3,510 and 1,200,
+    // saved in the book before the kill; on the book whose kept totals alone
+    // are then damaged, the 3,510 typed over as 9,999 and the 1,200 deleted
+    // (削除) on the expense page before the verdict, neither saved. The
+    // mend's message says both were kept in the file it names; the book is
+    // shown again as it was saved. The file imported as the message says
+    // changes the one line in place and deletes the other; imported again it
+    // is refused as taken in: the book holds exactly what the user meant,
+    // once.
+    void changedAndDeletedLinesAcrossAMendAreTakenInOnce()
+    {
+        {
+            // Typed on the expense page's table, as its save writes them.
+            Database db;
+            db.open(bookFile());
+            for (const auto &[dataNo, amount] : {std::pair{60000, 3510}, std::pair{60001, 1200}})
+                InsertJournalLine(db, JournalLine{.dataNo = dataNo,
+                                                  .date = QDate::currentDate(),
+                                                  .amount = amount,
+                                                  .debit = 107,
+                                                  .credit = 100});
+            Transaction fold(db, Database::TransactionMode::Immediate);
+            MasterTotals::Fold(db);
+            fold.commit();
+        }
+        BookFixture::damageRootPage(bookFile(), u"MasterTotals"_s);
+        const int before = journalLines(bookFile());
+        markKilled();
+        TFrameDeru *page = start();
+        QVERIFY(page);
+        QTRY_VERIFY(page->attached());
+        QVERIFY(dm->BookCheckRunning());
+        // The day's food lines, as a click on its cell shows them.
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
+        QCOMPARE(food, 107);
+        clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(food));
+        QTRY_COMPARE(page->curCode(), food);
+        QTRY_VERIFY(!page->cellLoadPending());
+        TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
+        QTRY_COMPARE(lines->recordCount(), 2);
+        const auto rowOf = [&](int dataNo) {
+            for (int r = 0; r < lines->recordCount(); ++r)
+                if (lineText(r, "DATANO") == QString::number(dataNo))
+                    return r;
+            return -1;
+        };
+        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        const int changed = rowOf(60000);
+        QVERIFY(changed >= 0);
+        QVERIFY(!grid->isCellReadOnly(changed, gridColumn(page, u"KINGAKU"_s)));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->dataModel()->index(changed, gridColumn(page, u"KINGAKU"_s)));
+        typeInto(page, u"KINGAKU"_s, u"9999"_s, Qt::Key_Return);
+        const int deleted = rowOf(60001);
+        QVERIFY(deleted >= 0);
+        lines->setRecNo(deleted + 1);
+        grid->setCurrentIndex(grid->dataModel()->index(deleted, gridColumn(page, u"KINGAKU"_s)));
+        page->lineActions()->DataSetDelete1->trigger();
+        QTRY_COMPARE(lines->recordCount(), 1);
+
+        const QString generations = dm->AutoBackUpFolder();
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, DerivedDataMendedText(generations + u'/' + DamagedBackUpName(u"家計簿"_s))
+                                     + u"\r\r保存していなかった明細（変更 1 件、削除 1 件）は、家計簿に書き込まずに"
+                                       u"次のファイルに残しました。"_s);
+            dm->LetBookCheckRead();
+            QTRY_VERIFY(!dm->BookCheckRunning() && dm->bookData().DataOpen);
+            QTRY_VERIFY(dialogs.done());
+        }
+        const QStringList keptFiles = QDir(generations).entryList({u"家計簿_未保存の明細_*.pep"_s}, QDir::Files);
+        QCOMPARE(keptFiles.size(), 1);
+        const QString kept = generations + u'/' + keptFiles.first();
+        Database &db = dm->bookData().MainDatabase;
+        const auto amountOf = [&db](int dataNo) {
+            return db.scalar(u"SELECT KINGAKU FROM Master WHERE DATANO = ?"_s, {dataNo});
+        };
+        // Shown again as saved: nothing the user did is in it yet.
+        QCOMPARE(amountOf(60000).toDouble(), 3510.0);
+        QCOMPARE(amountOf(60001).toDouble(), 1200.0);
+
+        for (int time = 0; time < 2; ++time) {
+            DialogQueue dialogs;
+            TFormImport form(book(), db, kept, true);
+            if (time == 0) {
+                dialogs.answer(mrOk, u"保存していなかった明細を家計簿に取り込みました（追加 0 件、変更 1 件、削除 1 件）。"_s);
+                QVERIFY(form.Prepare());
+                form.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&form));
+                QTest::mouseClick(form.Review->BtnSave, Qt::LeftButton);
+            } else {
+                dialogs.answer(mrOk, u"このファイルの明細は、すでにこの家計簿に取り込んであります。"_s);
+                QVERIFY(!form.Prepare());
+            }
+            QString why;
+            QVERIFY2(dialogs.done(&why), qPrintable(why));
+            QCOMPARE(amountOf(60000).toDouble(), 9999.0);
+            QVERIFY(amountOf(60001).isNull());
+            QCOMPARE(journalLines(bookFile()), before - 1);
+        }
     }
 
     // The program closed while the check after a kill still runs on a book

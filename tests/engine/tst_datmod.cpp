@@ -1015,10 +1015,10 @@ private slots:
             return true;
         };
         QString keptFile;
-        bars.keepLines = [&keptFile](const QString &file) {
+        bars.keepLines = [&keptFile](const QString &file, const QString &) {
             keptFile = file;
             QFile kept(file);
-            return kept.open(QIODevice::WriteOnly) && kept.write("typed\n") > 0 ? 1 : 0;
+            return TKeptEdits{kept.open(QIODevice::WriteOnly) && kept.write("typed\n") > 0 ? 1 : 0};
         };
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->BookCheckRunning());

@@ -39,7 +39,10 @@ public:
     }
     void checkHolidays(TDatModSql &queryModule, int year) const override { queryModule.CheckBookHolidays(year); }
     qint64 freeBytes(const QString &path) const override { return none().freeBytes(path); }
-    int keepTypedLines(const TBook &book, const QString &file) const override { return none().keepTypedLines(book, file); }
+    TKeptEdits keepTypedLines(const TBook &book, const QString &file, const QString &mark) const override
+    {
+        return none().keepTypedLines(book, file, mark);
+    }
     bool askArchive(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text) const override
     {
         return AskArchiveMessage(kind, buttons, text);

@@ -29,7 +29,7 @@ public:
     // calendar are the dialogs' tests').
     bool skipHolidayCheck = false;
     std::function<qint64(const QString &path)> room;
-    std::function<int(const QString &file)> keepLines;
+    std::function<TKeptEdits(const QString &file, const QString &mark)> keepLines;
     // An archive's questions and refusals, and whether a drive takes
     // removable media.
     std::function<bool(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text)> archive;
@@ -63,9 +63,9 @@ public:
             base->checkHolidays(queryModule, year);
     }
     qint64 freeBytes(const QString &path) const override { return room ? room(path) : base->freeBytes(path); }
-    int keepTypedLines(const TBook &book, const QString &file) const override
+    TKeptEdits keepTypedLines(const TBook &book, const QString &file, const QString &mark) const override
     {
-        return keepLines ? keepLines(file) : base->keepTypedLines(book, file);
+        return keepLines ? keepLines(file, mark) : base->keepTypedLines(book, file, mark);
     }
     bool askArchive(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text) const override
     {
