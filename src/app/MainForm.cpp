@@ -616,6 +616,18 @@ void TMainForm::carryOutPendingHeldInput()
         QTimer::singleShot(50, this, &TMainForm::carryOutPendingHeldInput);
         return;
     }
+    // Presses refused under the bar of a wait that ended before the check's
+    // verdict are said once the verdict is settled: one of damage takes the
+    // book away to its mend, and they go with it, said after the mend's
+    // message as when the wait itself met the verdict. The tab clicked is
+    // shown now.
+    if (m_pendingHeld.refused && m_session && m_session->BookCheckUnsettled()) {
+        if (const int page = std::exchange(m_pendingHeld.page, -1); page >= 0)
+            SelectPage(PageAt(page));
+        m_pendingHeldQueued = true;
+        QTimer::singleShot(50, this, &TMainForm::carryOutPendingHeldInput);
+        return;
+    }
     const THeldClicks::Held held = std::exchange(m_pendingHeld, {});
     if (held.page >= 0)
         SelectPage(PageAt(held.page));
