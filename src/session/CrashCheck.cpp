@@ -48,6 +48,10 @@ constexpr int LookAgainMs = 100;
 // How long a wait for the check goes before its bar comes up: the user has
 // just clicked, and the page waits for something not in sight.
 constexpr int BarAfterMs = 100;
+// How long after a shown book found damaged is let go the bar of what is
+// done with it comes up at the latest: the window has stopped answering
+// without a word, so a moment, well within half a second.
+constexpr int AwayBarAfterMs = 250;
 
 } // namespace
 
@@ -340,6 +344,7 @@ bool TCrashCheck::settle(bool bookShown)
         m_session.setBookDamaged(true);
         m_session.markBookDamaged();
         if (shown) {
+            m_awaySince.start();
             m_session.bookAboutToGo();
             keepTypedLines();
         }
@@ -399,6 +404,13 @@ QString TCrashCheck::keepFoundDamaged()
     return QString();
 }
 
+int TCrashCheck::barAfterMs() const
+{
+    if (!m_awaySince.isValid())
+        return -1;
+    return int(std::max<qint64>(0, AwayBarAfterMs - m_awaySince.elapsed()));
+}
+
 bool TCrashCheck::checkAgainOrRefuse(const QString &file, const QStringList &findings)
 {
     // As its next opening would: archived as found and what the program
@@ -408,6 +420,7 @@ bool TCrashCheck::checkAgainOrRefuse(const QString &file, const QStringList &fin
     m_checkBeforeShowing = {true, findings};
     const bool reopened = m_session.openBookAgain();
     m_checkBeforeShowing = {};
+    m_awaySince.invalidate();
     if (reopened && !m_session.bookDamaged()) {
         typedLinesAfterReopen();
         return true;
@@ -482,6 +495,7 @@ void TCrashCheck::takeUpDamage(quint64 session)
     // again at once, before it is shown again.
     m_session.setBookDamaged(true);
     m_session.markBookDamaged();
+    m_awaySince.start();
     m_session.bookAboutToGo();
     keepTypedLines();
     m_session.letGoOfBook();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -139,6 +140,12 @@ public:
     // The message that named the file of kept lines has been answered: the
     // next opening need not name it (OwedNotes.h).
     void keptLinesSaid();
+    // How soon the bar of work done on a shown book found damaged comes up
+    // (WorkProgress's showAfterMs): the user has waited since the book was
+    // let go, with nothing on the window, and the bar comes a moment after
+    // that, however long the letting go and the opening again took; -1
+    // (the bar's own time) when no such book is away.
+    int barAfterMs() const;
     // The mend of the book said once its message has been answered: the
     // message recorded first, so that a kill while it is up leaves the next
     // opening to say it (OwedNotes.h).
@@ -227,4 +234,6 @@ private:
     QString m_keptLinesOwed;
     // A save waits for the verdict with the lines typed on its page.
     bool m_saveWaits = false;
+    // Since when the shown book found damaged is away (invalid: none is).
+    QElapsedTimer m_awaySince;
 };

@@ -303,7 +303,7 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
     // syncing included.
     std::optional<WorkProgress> bar;
     if (ofTheSession)
-        bar.emplace(Windows(), DerivedDataMendCaption());
+        bar.emplace(Windows(), DerivedDataMendCaption(), WorkProgress::Cancel::No, m_crashCheck->barAfterMs());
     QString notKept;
     bool kept = false;
     if (ofTheSession) {
