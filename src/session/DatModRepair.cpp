@@ -256,7 +256,7 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
     // syncing included.
     std::optional<WorkProgress> bar;
     if (ofTheSession)
-        bar.emplace(Windows(), DerivedDataMendCaption());
+        bar.emplace(Windows(), DamagedBookCaption());
     QString notKept;
     bool kept = false;
     if (ofTheSession) {
@@ -269,7 +269,6 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
     // lines, said in one sentence, and the book opens.
     QString notMended;
     if (ofTheSession) {
-        bar->setText(QString());
         const WorkProgress::Part mending(*bar, 250, 1000, 1000);
         const DerivedMend mend = MendDerivedData(
             Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher(),
@@ -278,7 +277,7 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
                     *why = notKept;
                 return kept;
             },
-            &notMended);
+            &notMended, [&bar](const QString &step) { bar->setText(step); });
         if (mend == DerivedMend::Mended) {
             bar.reset();
             const QString typed = m_crashCheck->mendedBookNote();

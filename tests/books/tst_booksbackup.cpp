@@ -490,7 +490,7 @@ private slots:
         QCOMPARE(form.DoRestore(), !cancel);
         QVERIFY(dialogs.done());
         QCOMPARE(prompts, (QStringList{u"復元した家計簿のパスワードを入力してください。"_s,
-                                       u"パスワードが違うか、家計簿のファイルの先頭が壊れています。\r（先頭が壊れていると、正しいパスワードも違うと判断されます。何度入力しても開けないときは、バックアップから復元してください。）\rもう一度 :"_s}));
+                                       u"パスワードが違います。このバックアップを作ったときの家計簿のパスワードを入力してください。\rもう一度 :"_s}));
         if (cancel) {
             QCOMPARE(bookDump(folder), before);
             return;

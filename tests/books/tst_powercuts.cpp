@@ -215,6 +215,11 @@ int runWorkload(const QString &workload)
         return changeSettings(dm, book);
     if (workload == u"check")
         return saveDuringTheCheck(dm, book);
+    if (workload == u"stuck") {
+        dm.CloseAndBackUp(true);
+        mark(u"closed"_s);
+        return 0;
+    }
     return 3;
 }
 
@@ -393,10 +398,13 @@ private:
     // start says nothing (but what `sayable` lets it say) and leaves none of
     // the program's leftovers, and `promises` names what else the state
     // broke (`opened`: the book opened). The cuts begin at the marker firstCut.
+    // `hold` makes what the state stands on that no file holds (a file made
+    // unchangeable), for as long as the state is looked at.
     Verdict checkStates(const CrashStates &states,
                         const std::function<QStringList(const CrashStates::State &, bool opened)> &promises,
                         const std::function<bool(const QString &said)> &sayable = {}, int samples = SamplesPerCut,
-                        const QString &firstCut = u"start"_s)
+                        const QString &firstCut = u"start"_s,
+                        const std::function<std::shared_ptr<void>()> &hold = {})
     {
         Verdict verdict;
         states.forEachState(states.markerAt(firstCut), samples, 20240501, [&](const CrashStates::State &state) {
@@ -405,6 +413,7 @@ private:
                 verdict.add(state, {why});
                 return;
             }
+            const std::shared_ptr<void> held = hold ? hold() : nullptr;
             QStringList broke;
             bool opened = false;
             QStringList said = openAtNextStart(&opened);
@@ -784,6 +793,90 @@ private slots:
             },
             [](const QString &text) { return text.startsWith(u"家計簿のデータベースが壊れています。"_s); });
         expectNothingBroken("save during the check, damaged journal", verdict, 10);
+    }
+
+    // A close whose rotation meets a generation that cannot be moved (a
+    // folder under a generation's name, a generation made unchangeable):
+    // wherever a power cut falls, the next start finds every generation
+    // under the name it had before that close, none lost or hidden, and says
+    // at most once that the close's backup could not be made a generation.
+    void stuckRotation_data()
+    {
+        QTest::addColumn<bool>("unchangeable");
+        QTest::newRow("a folder under a generation's name") << false;
+        QTest::newRow("a generation made unchangeable") << true;
+    }
+    void stuckRotation()
+    {
+        QFETCH(bool, unchangeable);
+        {
+            TDatMod dm;
+            dm.UserIni()->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 4);
+        }
+        for (int close = 0; close < 4; ++close)
+            openAndClose(true);
+        const auto generation = [this](int n) { return generationFolder() + u'/' + BackUpGenerationName(BookName, n); };
+        QMap<QString, QByteArray> before; // each generation's bytes ("" for a folder)
+        for (int n = 1; n <= 4; ++n) {
+            QFile f(generation(n));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            before.insert(generation(n), f.readAll());
+        }
+        const QString stuck = generation(unchangeable ? 2 : 3);
+        std::unique_ptr<UnwritableFile> frozen;
+        if (unchangeable) {
+            frozen = std::make_unique<UnwritableFile>(stuck);
+            if (!frozen->ok())
+                QSKIP("no file can be made unchangeable here");
+        } else {
+            QVERIFY(QFile::remove(stuck));
+            QVERIFY(TestEnv::writeFile(stuck + u"/inside"_s, "the user's"));
+            before[stuck] = QByteArray();
+        }
+        CrashStates states;
+        record(u"stuck"_s, states);
+        frozen.reset();
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList dialogs = dialogsOf(states);
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY2(dialogs.first().startsWith(u"自動バックアップを作成できませんでした。\r古いバックアップの世代を繰り下げられない"_s),
+                 qPrintable(dialogs.first()));
+        int saidInState = 0;
+        const Verdict verdict = checkStates(
+            states,
+            [&](const CrashStates::State &, bool opened) {
+                QStringList broke;
+                if (!opened)
+                    broke << u"the book did not open"_s;
+                if (saidInState > 1)
+                    broke << u"the start said %1 times that the backup was not made a generation"_s.arg(saidInState);
+                saidInState = 0;
+                for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                    const QFileInfo info(it.key());
+                    if (it.value().isEmpty()) {
+                        if (!info.isDir())
+                            broke << u"the folder under a generation's name is gone: "_s + info.fileName();
+                        continue;
+                    }
+                    QFile f(it.key());
+                    if (!f.open(QIODevice::ReadOnly) || f.readAll() != it.value())
+                        broke << u"a generation is not under its name: "_s + info.fileName();
+                }
+                return broke;
+            },
+            [&](const QString &said) {
+                const bool rotation = said.startsWith(u"前回家計簿を閉じたときの自動バックアップを作成できませんでした。"_s);
+                saidInState += rotation;
+                return rotation;
+            },
+            SamplesPerCut, u"start"_s,
+            [&]() -> std::shared_ptr<void> {
+                if (!unchangeable)
+                    return nullptr;
+                return std::make_shared<UnwritableFile>(stuck);
+            });
+        expectNothingBroken("stuck rotation", verdict, 5);
     }
 
     // The user's and the book's settings written while the book is open:

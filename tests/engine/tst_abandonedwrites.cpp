@@ -95,7 +95,9 @@ private slots:
         QElapsedTimer wall;
         wall.start();
         int kills = 0, leftBehind = 0;
-        while (kills < 30 && (kills < 8 || wall.elapsed() < 6000)) {
+        // Until some kill has left something for the start to remove (most
+        // fall where nothing is half written), within bounds.
+        while (kills < 60 && (kills < 8 || wall.elapsed() < 6000 || leftBehind == 0)) {
             int pipeEnds[2];
             QCOMPARE(::pipe(pipeEnds), 0);
             const pid_t pid = ::fork();
