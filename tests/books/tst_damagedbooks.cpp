@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QLineEdit>
 #include "platform/prompt/DialogScript.h"
@@ -12,6 +13,8 @@
 #include "engine/BackUp.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookCheck.h"
+#include "engine/DerivedData.h"
+#include "engine/WorkProgress.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "session/BookFolders.h"
@@ -32,6 +35,26 @@ QByteArray readAll(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Windows that keep what every bar said (its caption, then each line under
+// it), the rest as the program's dialogs answer it.
+struct BarWords : TestWindows
+{
+    mutable QStringList said;
+
+    struct Bar : WorkProgressWindow
+    {
+        QStringList &said;
+        explicit Bar(QStringList &s) : said(s) {}
+        void setValue(int) override {}
+        void setText(const QString &text) override { said << u"  "_s + text; }
+    };
+    std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override
+    {
+        said << caption;
+        return std::make_unique<Bar>(said);
+    }
+};
 
 } // namespace
 
@@ -229,7 +252,8 @@ private slots:
     // A page of the journal its tree no longer reaches (its parent lost the
     // pointer to it): the lines on it are not the user's deletions, and the
     // advice says the deletions cannot be counted instead of counting them;
-    // the line added after the backup is counted.
+    // the line added after the backup is counted. The bars over the refusal
+    // name each step, none the making again of a book that is not made again.
     void unreachedJournalPageIsNoDeletion()
     {
         bookWithGenerations(1);
@@ -270,11 +294,28 @@ private slots:
             QCOMPARE(file.write(header), qint64(12));
         }
         markDamaged();
+        // Every bar shown at once, each keeping what it said.
+        BarWords bars;
+        bars.base = windows.base;
+        windows.base = &bars;
+        const int showAfter = WorkProgress::ShowAfterMs;
+        WorkProgress::ShowAfterMs = 0;
+        const auto restore = qScopeGuard([&] {
+            WorkProgress::ShowAfterMs = showAfter;
+            windows.base = bars.base;
+        });
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"家計簿のデータベースが壊れています。"_s);
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(dialogs.done());
+        // The bars name the steps the refusal went through; none says the
+        // book is being made again, which it is not.
+        const QString steps = bars.said.join(u'\n');
+        QVERIFY2(!steps.contains(DerivedDataMendCaption()), qPrintable(steps));
+        for (const QString &step : {DamagedBookCaption(), u"  見つかったときの家計簿をバックアップしています"_s,
+                                    u"  どこが壊れているかを調べています"_s, u"自動バックアップと家計簿の明細を比べています"_s})
+            QVERIFY2(bars.said.contains(step), qPrintable(steps));
         const QString said = DialogScript::shown().value(0).text;
         QVERIFY2(said.contains(u"復元すると、そのあとで保存した明細の 1 件追加（日付 2024/12/01）が失われます。"_s),
                  qPrintable(said));
