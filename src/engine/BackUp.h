@@ -150,6 +150,10 @@ private:
     enum class ReadResult { Stop, Retry, Accepted };
 
     void clear();
+    // read's answer, the archive read meanwhile as the windows that show
+    // nothing read it; false when it failed with the archive's error or for
+    // want of memory.
+    bool readQuietly(const std::function<bool()> &read);
     bool ask(MessageKind kind, Buttons buttons, const QString &text);
     void progress(qint64 done, qint64 total);
     QByteArray headerText(int diskNo, bool more) const;

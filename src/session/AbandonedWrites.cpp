@@ -152,6 +152,13 @@ QStringList RemoveGenerationLeftovers(const QString &generationFolder, int count
     return stuck + removeMatching(generationFolder, files, folders, kept);
 }
 
+QStringList RemoveTemporaryLeftovers()
+{
+    static const QList<QRegularExpression> files{whole(QStringLiteral("pomu-snapshot-") + Random)};
+    static const QList<QRegularExpression> folders{whole(QStringLiteral("pomu-restoreloss-") + Random)};
+    return removeMatching(QDir::tempPath(), files, folders);
+}
+
 QStringList RemoveUserSettingsLeftovers(const QString &settingsFile)
 {
     const QFileInfo file(settingsFile);

@@ -38,6 +38,12 @@ QStringList RemoveBookFolderLeftovers(const QString &bookFolder);
 // archive. What the user is to hear of it is added to *said.
 QStringList RemoveGenerationLeftovers(const QString &generationFolder, int count, QStringList *said = nullptr);
 
+// In this user's temporary folder: the copy of the book a close packs its
+// generation from ("pomu-snapshot-XXXXXX") and the folder the advice to
+// restore unpacks a backup into ("pomu-restoreloss-XXXXXX"), which a kill
+// there leaves. Only while no other copy of the program runs for the user.
+QStringList RemoveTemporaryLeftovers();
+
 // In the folder of the user's settings file: the temporary files of its
 // writes (".PomuZenit.ini.XXXXXX"). Only while no other copy of the program
 // runs for the user.

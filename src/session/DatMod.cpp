@@ -195,7 +195,7 @@ TStartupOpening TDatMod::OpenAtStartup()
         // One copy of the program runs at a time: nothing of an earlier run
         // still writes the user's settings or in the generation folder,
         // whichever book it was for.
-        QStringList stuck = RemoveUserSettingsLeftovers(m_userIni->fileName());
+        QStringList stuck = RemoveUserSettingsLeftovers(m_userIni->fileName()) + RemoveTemporaryLeftovers();
         QStringList said;
         if (!books.isEmpty())
             stuck << RemoveGenerationLeftovers(AutoBackUpFolder(), AutoBackUpCount(), &said);

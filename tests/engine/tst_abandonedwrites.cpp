@@ -117,8 +117,10 @@ private slots:
             QCOMPARE(::waitpid(pid, &status, 0), pid);
             QVERIFY2(running && WIFSIGNALED(status), "the writing child ended by itself");
             ++kills;
+            // The copy a close packs from, in the temporary folder.
+            const QStringList copies = QDir(QDir::tempPath()).entryList({u"pomu-snapshot-*"_s}, QDir::Files);
             const QStringList left = KeptCopyCheck::leftovers(generations) + KeptCopyCheck::leftovers(folder);
-            leftBehind += int(left.size()) - usersHidden;
+            leftBehind += int(left.size()) - usersHidden + int(copies.size());
 
             // The next start, as the program makes it.
             DialogScript::start();
@@ -127,6 +129,7 @@ private slots:
             QCOMPARE(DialogScript::shown().size(), 0);
             DialogScript::stop();
             dm->CloseAndBackUp(false);
+            QCOMPARE(QDir(QDir::tempPath()).entryList({u"pomu-snapshot-*"_s}, QDir::Files), QStringList());
             QStringList stayed = KeptCopyCheck::leftovers(generations) + KeptCopyCheck::leftovers(folder);
             stayed.sort();
             QCOMPARE(stayed, (QStringList{u".PomuZenitData.ini.bak"_s, u".memo"_s, u".rekey-notes"_s,
