@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <sqlcipher/sqlite3.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include "engine/ArchiveWriter.h"
@@ -102,26 +105,20 @@ bool holdFile(TBackUp &archive, const QString &path)
     return true;
 }
 
-// Whether every page of the book file reads (the engine's quick check of
-// every tree); what was found in *damage when not.
-bool pagesRead(const QString &databaseFile, const QString &key, const CipherSettings &cipher,
-               const TEngineWindows *windows, QStringList *damage)
+// What the engine's quick check of every tree of the book file finds wrong
+// (nothing when every page reads), on a thread of its own: no bar. An error
+// other than damage (no memory, the file gone) says nothing of the pages:
+// the archive's own writing meets it again.
+QStringList pageDamage(const QString &databaseFile, const QString &key, const CipherSettings &cipher)
 {
-    QStringList found;
+    std::atomic<qint64> read{0};
+    TCheckStopper stopper;
     try {
-        found = CheckBookIntegrity(windows ? *windows : TEngineWindows::none(), databaseFile, key, cipher);
+        const QStringList found = CheckBookPagesAside(databaseFile, key, cipher, read, stopper);
+        return found == QStringList{QStringLiteral("ok")} ? QStringList() : found;
     } catch (const EDatabaseError &e) {
-        // Another error than damage (no memory, the file gone) says nothing
-        // of the pages: the archive's own writing meets it again.
-        if (!e.isDamage())
-            return true;
-        found = {e.engineText()};
+        return e.isDamage() ? QStringList{e.engineText()} : QStringList();
     }
-    if (found == QStringList{QStringLiteral("ok")})
-        return true;
-    if (damage)
-        *damage = found;
-    return false;
 }
 
 QString damagedText(const QString &databaseFile)
@@ -162,20 +159,25 @@ bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QSt
     const QString path = QDir(bookFolder).filePath(DatModSchema::databaseFileName());
     const QString unreadable = QStringLiteral("家計簿のデータベースを読めないため、バックアップを作れませんでした。\r") + path;
     TBackUp archive(windows ? *windows : TEngineWindows::none());
-    // One bar over the check of the pages and the packing.
-    std::unique_ptr<WorkProgress> bar;
-    if (!progressCaption.isEmpty())
-        bar = std::make_unique<WorkProgress>(windows ? *windows : TEngineWindows::none(), progressCaption);
-    const auto share = [&bar](qint64 from, qint64 to) {
-        return bar ? std::make_unique<WorkProgress::Part>(*bar, from, to, 1000) : nullptr;
-    };
-    const auto checked = [&](const QString &databaseFile) {
-        const auto checking = share(0, 300);
-        return pagesRead(databaseFile, key, cipher, windows, damage);
-    };
-    const auto packed = [&] {
-        const auto packing = share(300, 1000);
-        return writeArchive(archive, file, bookFolder, bookName, error, progressCaption, windows);
+    // Every page of what is packed is read by the engine's check, on a
+    // thread of its own while the packing goes on: a page that fails throws
+    // the archive away, so that a damaged book never takes a generation's
+    // place, and the close waits no longer than the packing for it.
+    const auto packedAndRead = [&](const QString &databaseFile) {
+        QStringList found;
+        std::thread reading([&] { found = pageDamage(databaseFile, key, cipher); });
+        const auto joined = qScopeGuard([&reading] {
+            if (reading.joinable())
+                reading.join();
+        });
+        const bool written = writeArchive(archive, file, bookFolder, bookName, error, progressCaption, windows);
+        reading.join();
+        if (found.isEmpty())
+            return written;
+        if (damage)
+            *damage = found;
+        QFile::remove(file);
+        return fail(damagedText(path));
     };
     for (const QString &other : BookFileList(bookFolder))
         if (other != path && !holdFile(archive, other))
@@ -214,12 +216,10 @@ bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QSt
         }
         copied = copied && copy.flush();
         if (!copied) {
-            // No room for the copy: the book is checked and packed under the
+            // No room for the copy: the book is read and packed under the
             // lock, and another process's save waits the longer.
-            if (!checked(path))
-                return fail(damagedText(path));
             archive.FileSources.insert(path, {qint64(size), readBook});
-            return packed();
+            return packedAndRead(path);
         }
         archive.FileSources.insert(path, {qint64(size), [&copy](char *to, qint64 offset, qint64 count) {
                                               return qint64(::pread(copy.handle(), to, size_t(count), offset));
@@ -230,11 +230,7 @@ bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QSt
                        : unreadable;
         return fail(lead + QStringLiteral("\r(") + e.message() + QLatin1Char(')'));
     }
-    // What goes into a generation is read whole first: a damaged book never
-    // takes a generation's place.
-    if (!checked(copy.fileName()))
-        return fail(damagedText(path));
-    return packed();
+    return packedAndRead(copy.fileName());
 }
 
 QString WriteArchiveBeside(const QString &folder, const QString &finalName, const TArchiveWriter &writer, QString *why)
