@@ -975,7 +975,10 @@ private slots:
                 }
                 return broke;
             },
-            [](const QString &said) { return said.startsWith(u"前回のパスワードの変更"_s); }, 0);
+            [](const QString &said) { return said.startsWith(u"前回のパスワードの変更"_s); }, 0,
+            // From the new password given on: the close before it rotates
+            // the generations as every close does.
+            u"asked: もう一度新しいパスワード"_s);
         expectNothingBroken("password change, the earlier password not given", verdict, 10);
         // Some state had backups the change had not reached.
         QVERIFY(questions > 0);
