@@ -15,9 +15,10 @@
 using namespace Qt::StringLiterals;
 
 // What the advice to restore a damaged book costs before its message: the
-// newest backup unpacked and its journal compared line by line with the
-// book's, on a copy of the book with lines added, changed and deleted since
-// its backup.
+// newest backup unpacked, checked as a restore checks it, and its journal
+// compared line by line with the book's (the deletions proven against the
+// book's own trees), on a copy of the book with lines added, changed and
+// deleted since its backup.
 namespace {
 
 constexpr int Changed = 100;
@@ -90,7 +91,7 @@ void measure(const BenchChild &child)
 
 void print(const Figures &e, const Figures &l)
 {
-    row(u"advice to restore: backup unpacked, lines compared"_s, ms(e[u"advice"_s]), ms(l[u"advice"_s]));
+    row(u"advice to restore: backup unpacked and checked, lines compared"_s, ms(e[u"advice"_s]), ms(l[u"advice"_s]));
     // -1: the work ended before a bar was due.
     row(u"    its bar came up after"_s, e[u"bar"_s] < 0 ? u"none"_s : ms(e[u"bar"_s]),
         l[u"bar"_s] < 0 ? u"none"_s : ms(l[u"bar"_s]), QString(), u"<= 500 ms when it lasts longer"_s,

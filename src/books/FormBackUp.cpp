@@ -192,6 +192,10 @@ void TFormBackUp::FormShow()
     else
         file = m_book.reg->ReadOrWriteString(BackUpSection, FileNameKey,
                                              JoinPath(desktop, QStringLiteral("PomuBackUp.pbk")));
+    // A restore after the advice to restore a damaged book starts at the
+    // backup the advice named.
+    if (!BackUpMode && !m_books.advisedRestore().isEmpty())
+        file = m_books.advisedRestore();
     // A name kept from a folder since removed (or a desktop never made) is
     // proposed in a folder that is there, to browse from and to write into.
     const QFileInfo proposed(file);

@@ -871,7 +871,7 @@ bool TBackUp::Restore()
     return WriteRestoredFiles();
 }
 
-bool TBackUp::IsWhole()
+bool TBackUp::readQuietly(const std::function<bool()> &read)
 {
     // Read as the windows that show nothing read it: no question, no
     // medium asked for, the drive taken as fixed.
@@ -887,12 +887,55 @@ bool TBackUp::IsWhole()
     NoMessage = true;
     clear();
     try {
-        return readVolumes() && unpackPayload(false).isEmpty();
+        return read();
     } catch (const EBackUpError &) {
         return false;
     } catch (const std::bad_alloc &) {
         return false;
     }
+}
+
+std::optional<QByteArray> TBackUp::EntryStart(const QString &entry, qint64 count)
+{
+    std::optional<QByteArray> start;
+    readQuietly([&] {
+        if (!readVolumes())
+            return false;
+        PayloadStream payload(m_data, m_compressHeader);
+        QByteArray lengthBytes(8, '\0');
+        if (!payload.read(lengthBytes.data(), 8))
+            return false;
+        const qint64 listSize = readInt64(lengthBytes, 0);
+        if (listSize < 0 || listSize > MaxListSize)
+            return false;
+        QByteArray list(qsizetype(listSize), Qt::Uninitialized);
+        if (!payload.read(list.data(), listSize))
+            return false;
+        for (const QString &line : fromShiftJis(list).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const qsizetype eq = line.lastIndexOf(u'=');
+            bool ok = eq > 0;
+            const qint64 size = ok ? line.mid(eq + 1).toLongLong(&ok) : 0;
+            if (!ok || size < 0)
+                return false;
+            if (line.left(eq) != entry) {
+                if (!payload.skip(size))
+                    return false;
+                continue;
+            }
+            QByteArray bytes(qsizetype(std::min(size, count)), Qt::Uninitialized);
+            if (!payload.read(bytes.data(), bytes.size()))
+                return false;
+            start = bytes;
+            return true;
+        }
+        return false;
+    });
+    return start;
+}
+
+bool TBackUp::IsWhole()
+{
+    return readQuietly([this] { return readVolumes() && unpackPayload(false).isEmpty(); });
 }
 
 bool TBackUp::WriteRestoredFiles()

@@ -107,6 +107,11 @@ public:
     // would take: read and unpacked to the end without writing anything or
     // asking anyone.
     bool IsWhole();
+    // The first count bytes (fewer when the file is shorter) of the file
+    // named entry in BackUpFileName, unpacking only what comes before them
+    // and asking no one; empty when the archive holds no such file or cannot
+    // be read that far.
+    std::optional<QByteArray> EntryStart(const QString &entry, qint64 count);
     // The free bytes a restore asks of its folder's drive before it writes:
     // known once the archive is read, from beforeWriteRestore on.
     qint64 RestoreRoomNeeded() const;
@@ -145,6 +150,10 @@ private:
     enum class ReadResult { Stop, Retry, Accepted };
 
     void clear();
+    // read's answer, the archive read meanwhile as the windows that show
+    // nothing read it; false when it failed with the archive's error or for
+    // want of memory.
+    bool readQuietly(const std::function<bool()> &read);
     bool ask(MessageKind kind, Buttons buttons, const QString &text);
     void progress(qint64 done, qint64 total);
     QByteArray headerText(int diskNo, bool more) const;

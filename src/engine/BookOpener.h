@@ -78,6 +78,9 @@ public:
     virtual bool ChangeDataPassword() = 0;
     // Text in the main window's caption.
     virtual void setCaption(const QString &text) = 0;
+    // The backup the last advice to restore a damaged book named (empty:
+    // none), where the restore starts.
+    virtual QString advisedRestore() const = 0;
 
 protected:
     ~TBookOpener() = default;

@@ -168,14 +168,23 @@ void watch(Database &db, WorkProgress &bar, qint64 from, qint64 to)
 
 DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databaseFile, const QString &key,
                             const CipherSettings &cipher, const std::function<bool(QString *why)> &keepAsFound,
-                            QString *why)
+                            QString *why, const std::function<void(const QString &step)> &nameStep)
 {
     const auto fail = [why](const QString &reason) {
         if (why)
             *why = reason;
         return DerivedMend::Failed;
     };
-    WorkProgress bar(windows, DerivedDataMendCaption());
+    WorkProgress bar(windows, DamagedBookCaption());
+    // Nothing is made again before the damage is known to be the derived
+    // parts' alone: the bar says which step it is in.
+    const auto step = [&](const QString &text) {
+        if (nameStep)
+            nameStep(text);
+        else
+            bar.setText(text);
+    };
+    step(QStringLiteral("どこが壊れているかを調べています"));
     try {
         // A journal beside the book would be played back into the new file
         // at its first opening: the book's own opening has played it back,
@@ -223,6 +232,7 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
             rows = enteredRows(copy);
         }
 
+        step(DerivedDataMendCaption());
         BesideFile mended(databaseFile);
         {
             Database from;
@@ -258,6 +268,11 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
     } catch (const EDatabaseError &e) {
         return fail(e.message());
     }
+}
+
+QString DamagedBookCaption()
+{
+    return QStringLiteral("壊れた家計簿を調べています");
 }
 
 QString DerivedDataMendCaption()

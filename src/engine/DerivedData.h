@@ -36,11 +36,16 @@ enum class DerivedMend {
     Mended,         // the book file is the new one
     Failed,         // derived only, but not mended (the reason in *why)
 };
+// Its bar names each step as it comes (whose the damage is, then the making
+// again), through nameStep when given (the bar of a caller it fills).
 DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databaseFile, const QString &key,
                             const CipherSettings &cipher, const std::function<bool(QString *why)> &keepAsFound,
-                            QString *why);
+                            QString *why, const std::function<void(const QString &step)> &nameStep = {});
 
-// The caption of the bar over the mend.
+// The caption of the bar over the work on a book found damaged (kept as
+// found, its damage looked into, mended), and the name of the step that
+// makes the derived parts again.
+QString DamagedBookCaption();
 QString DerivedDataMendCaption();
 
 // What the user is told of a book mended so: one sentence, and where the

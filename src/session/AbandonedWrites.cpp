@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 #include "engine/BackUp.h"
@@ -78,68 +79,68 @@ bool isWholeBookArchive(const QString &file)
     return archive.IsWhole();
 }
 
-// The oldest generation of the book a close's rotation set aside: kept while
-// the close's new generation could not be put in, as the moves are not done.
-QStringList setAsideOf(const QDir &dir, const QString &bookName)
-{
-    static const QRegularExpression setAside = whole(SetAsideGenerationPattern());
-    QStringList names;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch match = setAside.match(name);
-        if (match.hasMatch() && match.captured(1) == bookName)
-            names << name;
-    }
-    return names;
-}
-
 // Puts whole archives left under their temporary names where the close meant
-// them to be. Those that could not be put there are named in *kept, and
-// said with the reason.
-QStringList finishArchives(const QString &generationFolder, int count, QStringList *kept)
+// them to be, and generations a close set aside back where they belong, by
+// the close's own rule. The names that must stay are added to *kept; what
+// the user is to hear goes into *said.
+QStringList finishArchives(const QString &generationFolder, int count, QStringList *kept, QStringList *said)
 {
     static const QRegularExpression first(QStringLiteral("^\\.(.+)_1\\.pbk\\.part$"));
     static const QRegularExpression damaged(QStringLiteral("^\\.(.+)_damaged\\.pbk\\.part$"));
+    static const QRegularExpression setAside = whole(SetAsideGenerationPattern());
     QStringList stuck;
     const QDir dir(generationFolder);
+    // Every book with a rotation to finish: a whole archive of its close, or
+    // a generation set aside.
+    QMap<QString, QString> books; // book name, its whole archive (empty: none)
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch generation = first.match(name);
         const QRegularExpressionMatch ofDamage = damaged.match(name);
+        const QRegularExpressionMatch aside = setAside.match(name);
+        const QString partial = dir.filePath(name);
+        if (aside.hasMatch() && !books.contains(aside.captured(1)))
+            books.insert(aside.captured(1), QString());
         if (!generation.hasMatch() && !ofDamage.hasMatch())
             continue;
-        const QString partial = dir.filePath(name);
         // One cut short while being written is removed with the rest.
         if (!isWholeBookArchive(partial))
             continue;
-        bool placed = false;
         if (generation.hasMatch()) {
-            placed = PutFirstGeneration(generationFolder, generation.captured(1), count, partial);
-        } else {
-            const QString target = dir.filePath(DamagedBackUpName(ofDamage.captured(1)));
-            placed = std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0
-                && FileOps::syncFolder(generationFolder);
+            books.insert(generation.captured(1), partial);
+            continue;
         }
-        if (!placed) {
-            stuck << partial + QStringLiteral(" (完成したバックアップですが、世代の名前にできませんでした。詳細: ")
+        const QString target = dir.filePath(DamagedBackUpName(ofDamage.captured(1)));
+        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0) {
+            FileOps::syncFolder(generationFolder);
+        } else {
+            stuck << partial + QStringLiteral(" (完成したバックアップですが、名前を付けられませんでした。詳細: ")
                          + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
             *kept << name;
-            if (generation.hasMatch())
-                *kept << setAsideOf(dir, generation.captured(1));
         }
+    }
+    for (auto it = books.cbegin(); it != books.cend(); ++it) {
+        const RotationFinish finish = FinishGenerationRotation(generationFolder, it.key(), count, it.value());
+        *kept << finish.kept;
+        if (!finish.said.isEmpty())
+            *said << finish.said;
     }
     return stuck;
 }
 
 } // namespace
 
-QStringList RemoveGenerationLeftovers(const QString &generationFolder, int count)
+QStringList RemoveGenerationLeftovers(const QString &generationFolder, int count, QStringList *said)
 {
     QStringList kept;
-    const QStringList stuck = generationFolder.isEmpty() ? QStringList() : finishArchives(generationFolder, count, &kept);
+    QStringList notes;
+    const QStringList stuck =
+        generationFolder.isEmpty() ? QStringList() : finishArchives(generationFolder, count, &kept, &notes);
+    if (said)
+        *said << notes;
     static const QList<QRegularExpression> files{
         whole(QStringLiteral("\\..+\\.pbk\\.part")),
         whole(QStringLiteral("\\.\\..+\\.pbk\\.part\\.") + Random),
-        // Among them the oldest generation a close cut short had set aside
-        // to delete.
+        // The temporary file of an archive written over.
         whole(QStringLiteral("\\..+\\.pbk\\.") + Random),
         // Lines typed and kept from a damaged book, their file cut short.
         whole(QStringLiteral("\\.") + KeptLinesFilePattern() + QStringLiteral("\\.") + Random),
@@ -148,9 +149,16 @@ QStringList RemoveGenerationLeftovers(const QString &generationFolder, int count
         whole(QStringLiteral("\\.Writetest\\.") + Random)};
     // Made by older versions without the book's name, too.
     static const QList<QRegularExpression> folders{whole(QStringLiteral("\\.(.+\\.)?rekey-") + Random)};
-    // A whole archive that could not be put in its place stays for the next
-    // start: it may be the only copy of the last session's work.
+    // What could be put neither in nor back stays for the next start: a
+    // generation is never removed to finish the work.
     return stuck + removeMatching(generationFolder, files, folders, kept);
+}
+
+QStringList RemoveTemporaryLeftovers()
+{
+    static const QList<QRegularExpression> files{whole(QStringLiteral("pomu-snapshot-") + Random)};
+    static const QList<QRegularExpression> folders{whole(QStringLiteral("pomu-restoreloss-") + Random)};
+    return removeMatching(QDir::tempPath(), files, folders);
 }
 
 QStringList RemoveUserSettingsLeftovers(const QString &settingsFile)
@@ -175,8 +183,9 @@ void TDatMod::FinishAbandonedWork(const QString &folder)
     for (const QString &copy : SafetyCopiesOf(folder))
         stuck << RemoveBookFolderLeftovers(copy);
     const QString generations = AutoBackUpFolder();
-    stuck << RemoveGenerationLeftovers(generations, AutoBackUpCount());
-    SayLeftovers(stuck);
+    QStringList said;
+    stuck << RemoveGenerationLeftovers(generations, AutoBackUpCount(), &said);
+    SayLeftovers(stuck, said);
     if (m_keptCopiesJustTried) {
         m_keptCopiesJustTried = false;
         return;
@@ -184,8 +193,10 @@ void TDatMod::FinishAbandonedWork(const QString &folder)
     FinishKeptCopies(Windows(), m_data.BookIni(), folder, generations, BookName, m_sessionKey);
 }
 
-void TDatMod::SayLeftovers(const QStringList &stuck)
+void TDatMod::SayLeftovers(const QStringList &stuck, const QStringList &said)
 {
+    for (const QString &text : said)
+        MessageDlg(text, MsgDlgType::Warning, mbOK);
     if (!stuck.isEmpty())
         MessageDlg(QStringLiteral("作業の途中で残った次の一時ファイルを削除できません。\r") + stuck.join(QLatin1Char('\r')),
                    MsgDlgType::Warning, mbOK);

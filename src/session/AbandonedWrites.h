@@ -27,12 +27,23 @@ QStringList RemoveBookFolderLeftovers(const QString &bookFolder);
 // word of (OwedNotes.h) cut short and the folder's write test. Only while no
 // other copy of the program runs for the user (one runs at a time).
 //
-// A whole archive under its temporary name is the newest copy of its book, and
-// is never removed: the close had written it and a cut stopped the moves that
-// give it its name. They are finished here (".<book>_1.pbk.part" becomes
-// generation 1, keeping count generations; ".<book>_damaged.pbk.part" the
-// damaged book's archive).
-QStringList RemoveGenerationLeftovers(const QString &generationFolder, int count);
+// A whole archive under its temporary name is the newest copy of its book:
+// the close had written it and a cut stopped the moves that give it its
+// name. They are finished here by the close's own rule
+// (FinishGenerationRotation: ".<book>_1.pbk.part" becomes generation 1,
+// keeping count generations, or, when a generation cannot be moved, every
+// generation goes back where it was and the archive goes as the close would
+// have removed it), and a generation the close had set aside
+// (".<book>_<n>.pbk.XXXXXX") is put back under its number unless the close
+// had finished; ".<book>_damaged.pbk.part" becomes the damaged book's
+// archive. What the user is to hear of it is added to *said.
+QStringList RemoveGenerationLeftovers(const QString &generationFolder, int count, QStringList *said = nullptr);
+
+// In this user's temporary folder: the copy of the book a close packs its
+// generation from ("pomu-snapshot-XXXXXX") and the folder the advice to
+// restore unpacks a backup into ("pomu-restoreloss-XXXXXX"), which a kill
+// there leaves. Only while no other copy of the program runs for the user.
+QStringList RemoveTemporaryLeftovers();
 
 // In the folder of the user's settings file: the temporary files of its
 // writes (".PomuZenit.ini.XXXXXX"). Only while no other copy of the program

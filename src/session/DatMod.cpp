@@ -195,10 +195,11 @@ TStartupOpening TDatMod::OpenAtStartup()
         // One copy of the program runs at a time: nothing of an earlier run
         // still writes the user's settings or in the generation folder,
         // whichever book it was for.
-        QStringList stuck = RemoveUserSettingsLeftovers(m_userIni->fileName());
+        QStringList stuck = RemoveUserSettingsLeftovers(m_userIni->fileName()) + RemoveTemporaryLeftovers();
+        QStringList said;
         if (!books.isEmpty())
-            stuck << RemoveGenerationLeftovers(AutoBackUpFolder(), AutoBackUpCount());
-        SayLeftovers(stuck);
+            stuck << RemoveGenerationLeftovers(AutoBackUpFolder(), AutoBackUpCount(), &said);
+        SayLeftovers(stuck, said);
         if (books.isEmpty()) {
             if (!Windows().startFirstBook(*this))
                 return {false, m_startupEndedWithoutBook};
@@ -470,8 +471,21 @@ TBookOpening TDatMod::ProbeAutoInc()
             const BookProtection protection = ReadBookProtection(DataFolder);
             const bool protectedBook =
                 protection.known ? protection.isProtected : BookFileLooksKeyed(databasePath(DataFolder));
-            if (!protectedBook)
-                m_data.MainDatabase.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            if (!protectedBook) {
+                // A plain book the engine cannot read is damaged, whatever
+                // the engine calls it (a torn header reads as a format it
+                // does not know): said, archived as found and marked so, as
+                // on every other road. Another process at work is not.
+                QString engineText = QStringLiteral("file is not a database");
+                try {
+                    m_data.MainDatabase.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+                } catch (const EDatabaseError &e) {
+                    if (e.isDamage() || e.isBusy())
+                        throw;
+                    engineText = e.engineText();
+                }
+                throw m_data.MainDatabase.error(SQLITE_CORRUPT, engineText);
+            }
             guessed = !protection.known;
         }
         while (!m_data.MainDatabase.canRead()) {
@@ -574,6 +588,8 @@ TBookOpening TDatMod::LoginAndOpen()
             OpenData(false);
         SettleBookProtection();
         ApplyBookSettings();
+        // A book that opens needs no backup of the advice given before.
+        m_advisedRestore.clear();
     } catch (const EDatabaseError &e) {
         if (!e.isDamage())
             throw;
@@ -699,26 +715,41 @@ QString TDatMod::DamagedBookText(const QString &databaseFile)
 QString TDatMod::RestoreAdvice()
 {
     const QString folder = AutoBackUpFolder();
+    m_advisedRestore.clear();
     const QRegularExpression generation(QLatin1Char('^') + QRegularExpression::escape(BookName)
                                         + QStringLiteral("_\\d+\\.pbk$"));
     const QStringList archives = QDir(folder).entryList({QStringLiteral("*.pbk")}, QDir::Files);
     const bool any = !BookName.isEmpty()
         && std::any_of(archives.cbegin(), archives.cend(),
                        [&generation](const QString &name) { return generation.match(name).hasMatch(); });
-    if (any) {
+    const RestoreLoss loss = any ? MeasureRestoreLoss(Windows(), folder, BookName, databasePath(DataFolder), m_sessionKey,
+                                                      m_data.MainDatabase.cipher())
+                                 : RestoreLoss();
+    const QString lossText = RestoreLossText(loss);
+    const bool newestWhole = loss.damagedNewer.isEmpty() && loss.unopenedNewer.isEmpty();
+    if (!loss.archive.isEmpty() || (any && newestWhole)) {
+        // The restore starts at the backup named.
+        m_advisedRestore = loss.archive;
         QString advice = QStringLiteral("管理の「バックアップされた家計簿を復元する」で、自動バックアップ（") + folder
-            + QStringLiteral("）から復元してください。");
-        const QString loss = RestoreLossText(
-            MeasureRestoreLoss(Windows(), folder, BookName, databasePath(DataFolder), m_sessionKey, m_data.MainDatabase.cipher()));
-        return loss.isEmpty() ? advice : advice + QLatin1Char('\r') + loss;
+            + (newestWhole ? QStringLiteral("）から復元してください。")
+                           : QStringLiteral("）の「%1」から復元してください。").arg(QFileInfo(loss.archive).fileName()));
+        return lossText.isEmpty() ? advice : advice + QLatin1Char('\r') + lossText;
     }
-    // Sent to an empty folder, the user would be left with nothing to do.
+    // Sent to an empty folder, or to backups no restore takes, the user
+    // would be left with nothing to do.
     return QStringLiteral("管理の「バックアップされた家計簿を復元する」で、ほかの場所に保存したバックアップから"
                           "復元してください（自動バックアップ（")
         + folder
-        + QStringLiteral("）には、この家計簿のバックアップはまだありません）。バックアップがひとつもないときは、"
-                         "管理の「新しく家計簿データを作成する」で新しい家計簿を作ってください。今の家計簿のファイルは"
-                         "そのまま残ります。");
+        + (any ? QStringLiteral("）には、この家計簿の壊れていないバックアップがありません）。")
+               : QStringLiteral("）には、この家計簿のバックアップはまだありません）。"))
+        + (lossText.isEmpty() ? QString() : QLatin1Char('\r') + lossText + QLatin1Char('\r'))
+        + QStringLiteral("バックアップがひとつもないときは、管理の「新しく家計簿データを作成する」で新しい家計簿を"
+                         "作ってください。今の家計簿のファイルはそのまま残ります。");
+}
+
+QString TDatMod::advisedRestore() const
+{
+    return QFileInfo::exists(m_advisedRestore) ? m_advisedRestore : QString();
 }
 
 // ---- close and reopen ---------------------------------------------------------
@@ -897,10 +928,12 @@ bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)
     const CipherSettings cipher = m_data.MainDatabase.cipher();
     const QString caption = QStringLiteral("自動バックアップ中");
     QString error;
+    QStringList damage;
     // A generation is one state of the book, taken under the engine's read
-    // lock: another process may be saving into the book meanwhile.
+    // lock: another process may be saving into the book meanwhile. Every
+    // page of it is read first.
     const TArchiveWriter snapshot = [&](const QString &file, QString *why) {
-        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption, &Windows());
+        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption, &Windows(), &damage);
     };
     // A damaged book's archive keeps what can be kept of its files as they
     // are, the engine's reading or not.
@@ -910,12 +943,29 @@ bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)
     };
     // A damaged book's archive may still save a day's work, but it must never
     // cost the generations that can bring the book back.
-    const bool ok = BookDamaged || asDamaged ? WriteDamagedBackUp(folder, name, asItIs, &error)
-                                             : WriteBackUpGeneration(folder, name, count, snapshot, &error);
+    bool ok = BookDamaged || asDamaged ? WriteDamagedBackUp(folder, name, asItIs, &error)
+                                       : WriteBackUpGeneration(folder, name, count, snapshot, &error);
+    if (!ok && !damage.isEmpty()) {
+        // Damage no reading of the session had met (a page harmed on the
+        // disk while the book was open): every generation stays as it is,
+        // the book is kept as found beside them, and it is checked at its
+        // next opening, which says how to bring it back.
+        BookDamaged = true;
+        QString notKept;
+        const bool kept = WriteDamagedBackUp(folder, name, asItIs, &notKept);
+        error = QStringLiteral("家計簿のデータベースが壊れているため、自動バックアップの世代を作りませんでした。"
+                               "前回までのバックアップはそのまま残っています。\r")
+            + databasePath(bookFolder)
+            + (kept ? QStringLiteral("\r壊れた家計簿は、見つかったときのまま次のファイルに残しました。\r")
+                          + JoinPath(folder, DamagedBackUpName(name))
+                    : QStringLiteral("\r\r") + notKept)
+            + QStringLiteral("\r次に家計簿を開くときに点検します。\r\r（詳細）") + ShortFindings(damage);
+    }
     if (!ok && failure)
         *failure = error;
     else if (!ok)
-        MessageDlg(QStringLiteral("自動バックアップを作成できませんでした。\r") + error, MsgDlgType::Warning, mbOK);
+        MessageDlg(QStringLiteral("自動バックアップを作成できませんでした。\r") + error,
+                   damage.isEmpty() ? MsgDlgType::Warning : MsgDlgType::Error, mbOK);
     return ok;
 }
 

@@ -228,10 +228,14 @@ public:
     // and not saved were kept, and how to bring the book back from a backup
     // (or what to do when there is none).
     QString DamagedBookText(const QString &databaseFile);
-    // How to bring the book back from a backup, with the newest backup's
-    // date and the lines saved after it that a restore loses (or what to do
-    // when there is none).
+    // How to bring the book back from a backup: the newest automatic
+    // generation that is itself whole (newer ones found damaged are named),
+    // its date and the lines saved after it that a restore loses (or what to
+    // do when there is none).
     QString RestoreAdvice();
+    // The generation the last advice named, while it is there and no book
+    // has opened since: the restore starts at it.
+    QString advisedRestore() const override;
     // The book on this module, its query module and what it owns, as every
     // part is handed it.
     TBook Book();
@@ -395,8 +399,9 @@ private:
     // (generations, the damaged book's archive, safety copies), which stay
     // under the password removed.
     void SayCopiesUnderOldPassword(const QString &generationFolder);
-    // Names the leftovers that could not be removed.
-    void SayLeftovers(const QStringList &stuck);
+    // Says what finishing work cut short came to (said), then names the
+    // leftovers that could not be removed.
+    void SayLeftovers(const QStringList &stuck, const QStringList &said = {});
     // CloseData without waiting for the check (the flush closes and reopens
     // the connection under it).
     void closeBook(bool removePasswords);
@@ -417,6 +422,8 @@ private:
     QString DataFolder;
     QString BookName;
     bool BookDamaged = false;
+    // The generation the last advice to restore named.
+    QString m_advisedRestore;
     // The prompt the password dialog shows next.
     QString PasswordPrompt;
     bool PasswordMasked = true;

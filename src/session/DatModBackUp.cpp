@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <sqlcipher/sqlite3.h>
 #include <unistd.h>
@@ -11,8 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include "engine/ArchiveWriter.h"
@@ -103,6 +105,27 @@ bool holdFile(TBackUp &archive, const QString &path)
     return true;
 }
 
+// What the engine's quick check of every tree of the book file finds wrong
+// (nothing when every page reads), on a thread of its own: no bar. An error
+// other than damage (no memory, the file gone) says nothing of the pages:
+// the archive's own writing meets it again.
+QStringList pageDamage(const QString &databaseFile, const QString &key, const CipherSettings &cipher)
+{
+    std::atomic<qint64> read{0};
+    TCheckStopper stopper;
+    try {
+        const QStringList found = CheckBookPagesAside(databaseFile, key, cipher, read, stopper);
+        return found == QStringList{QStringLiteral("ok")} ? QStringList() : found;
+    } catch (const EDatabaseError &e) {
+        return e.isDamage() ? QStringList{e.engineText()} : QStringList();
+    }
+}
+
+QString damagedText(const QString &databaseFile)
+{
+    return QStringLiteral("家計簿のデータベースが壊れています。\r") + databaseFile;
+}
+
 } // namespace
 
 bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName, QString *error,
@@ -126,7 +149,7 @@ bool WriteBookArchive(const QString &file, const QString &bookFolder, const QStr
 
 bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QString &bookName, const QString &key,
                        const CipherSettings &cipher, QString *error, const QString &progressCaption,
-                       const TEngineWindows *windows)
+                       const TEngineWindows *windows, QStringList *damage)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -136,6 +159,26 @@ bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QSt
     const QString path = QDir(bookFolder).filePath(DatModSchema::databaseFileName());
     const QString unreadable = QStringLiteral("家計簿のデータベースを読めないため、バックアップを作れませんでした。\r") + path;
     TBackUp archive(windows ? *windows : TEngineWindows::none());
+    // Every page of what is packed is read by the engine's check, on a
+    // thread of its own while the packing goes on: a page that fails throws
+    // the archive away, so that a damaged book never takes a generation's
+    // place, and the close waits no longer than the packing for it.
+    const auto packedAndRead = [&](const QString &databaseFile) {
+        QStringList found;
+        std::thread reading([&] { found = pageDamage(databaseFile, key, cipher); });
+        const auto joined = qScopeGuard([&reading] {
+            if (reading.joinable())
+                reading.join();
+        });
+        const bool written = writeArchive(archive, file, bookFolder, bookName, error, progressCaption, windows);
+        reading.join();
+        if (found.isEmpty())
+            return written;
+        if (damage)
+            *damage = found;
+        QFile::remove(file);
+        return fail(damagedText(path));
+    };
     for (const QString &other : BookFileList(bookFolder))
         if (other != path && !holdFile(archive, other))
             return fail(QStringLiteral("バックアップするファイルを読めませんでした。\r") + other);
@@ -173,10 +216,10 @@ bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QSt
         }
         copied = copied && copy.flush();
         if (!copied) {
-            // No room for the copy: the archive is packed under the lock,
-            // and another process's save waits the longer.
+            // No room for the copy: the book is read and packed under the
+            // lock, and another process's save waits the longer.
             archive.FileSources.insert(path, {qint64(size), readBook});
-            return writeArchive(archive, file, bookFolder, bookName, error, progressCaption, windows);
+            return packedAndRead(path);
         }
         archive.FileSources.insert(path, {qint64(size), [&copy](char *to, qint64 offset, qint64 count) {
                                               return qint64(::pread(copy.handle(), to, size_t(count), offset));
@@ -187,20 +230,12 @@ bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QSt
                        : unreadable;
         return fail(lead + QStringLiteral("\r(") + e.message() + QLatin1Char(')'));
     }
-    return writeArchive(archive, file, bookFolder, bookName, error, progressCaption, windows);
+    return packedAndRead(copy.fileName());
 }
 
-QString BackUpGenerationName(const QString &bookName, int n)
+QString WriteArchiveBeside(const QString &folder, const QString &finalName, const TArchiveWriter &writer, QString *why)
 {
-    return bookName + QLatin1Char('_') + QString::number(n) + QStringLiteral(".pbk");
-}
-
-namespace {
-
-// Writes through writer to a temporary name in dir; the temporary file's name
-// when it was written whole, empty (and the reason in *why) otherwise.
-QString writePartial(const QDir &dir, const QString &finalName, const TArchiveWriter &writer, QString *why)
-{
+    const QDir dir(folder);
     // The leading dot and the extra extension keep the half-written file from
     // ever looking like a generation of this or any other book.
     const QString partial = dir.filePath(QLatin1Char('.') + finalName + QStringLiteral(".part"));
@@ -222,8 +257,6 @@ QString writePartial(const QDir &dir, const QString &finalName, const TArchiveWr
     }
     return partial;
 }
-
-} // namespace
 
 QString DamagedBackUpName(const QString &bookName)
 {
@@ -249,188 +282,13 @@ bool WriteDamagedBackUp(const QString &folder, const QString &bookName, const TA
     if (!FileOps::makeFolder(folder, &made))
         why = QStringLiteral("フォルダを作成できません。\r") + made;
     const QString name = DamagedBackUpName(bookName);
-    const QString partial = why.isEmpty() ? writePartial(dir, name, writer, &why) : QString();
+    const QString partial = why.isEmpty() ? WriteArchiveBeside(folder, name, writer, &why) : QString();
     if (!partial.isEmpty() && replaceFile(partial, dir.filePath(name)) && FileOps::syncFolder(folder))
         return true;
     QFile::remove(partial);
     if (error)
         *error = why.isEmpty() ? QStringLiteral("バックアップファイルを書けません。\r") + dir.filePath(name) : why;
     return false;
-}
-
-bool PutFirstGeneration(const QString &folder, const QString &bookName, int count, const QString &partial)
-{
-    const QDir dir(folder);
-    const auto generation = [&](int n) { return dir.filePath(BackUpGenerationName(bookName, n)); };
-    // Each step is on the disk (its folder synced) before the next: a power
-    // cut anywhere leaves every generation under its old name or its new one,
-    // and the lowest missing number tells how far the moves had come.
-    const auto step = [&](bool done) { return done && FileOps::syncFolder(folder); };
-    int gap = 1;
-    while (gap <= qMax(count, 1) && QFileInfo::exists(generation(gap)))
-        ++gap;
-    if (gap > qMax(count, 1)) {
-        gap = qMax(count, 1);
-        // A generation that cannot be deleted is left as it is, and the new
-        // one cannot take its number.
-        if (!step(QFile::remove(generation(gap))))
-            return false;
-    }
-    for (int n = gap - 1; n >= 1; --n)
-        if (!step(replaceFile(generation(n), generation(n + 1))))
-            return false;
-    return step(replaceFile(partial, generation(1)));
-}
-
-namespace {
-
-// A name a rotation moves the oldest generation to while the others move
-// up: it is deleted only once the new generation is in, and put back if a
-// move fails. Random, as the program's other temporary names, so that no
-// file of the user's is taken for it; a power cut's leftover is removed at
-// the next start (RemoveGenerationLeftovers) once the cut close is finished.
-QString setAsideName(const QDir &dir, const QString &bookName, int n)
-{
-    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-    QString name;
-    do {
-        QString random;
-        for (int i = 0; i < 6; ++i)
-            random += letters.at(QRandomGenerator::global()->bounded(int(letters.size())));
-        name = dir.filePath(QLatin1Char('.') + BackUpGenerationName(bookName, n) + QLatin1Char('.') + random);
-    } while (QFileInfo::exists(name) || QFileInfo(name).isSymLink());
-    return name;
-}
-
-} // namespace
-
-QString SetAsideGenerationPattern()
-{
-    return QStringLiteral("\\.(.+)_\\d+\\.pbk\\.[A-Za-z0-9]{6}");
-}
-
-namespace {
-
-// The generations 1..count moved up by one, the oldest set aside, so that
-// number 1 is free for the new one. Every generation present must be a file
-// (or a link) the folder lets be moved; anything else under a generation's
-// name stops the rotation before anything moves. A move the system refuses
-// (a generation made unchangeable) undoes the moves made before it, and the
-// generations are as they were. False with the file that stopped it in
-// *stuck and the system's reason in *systemError (0: no file stands under
-// that name); undone() false when a move could not be undone either.
-class GenerationRotation
-{
-public:
-    GenerationRotation(const QString &folder, const QString &bookName) : m_dir(folder), m_book(bookName) {}
-
-    bool moveUp(int count, QString *stuck, int *systemError)
-    {
-        for (int n = 1; n <= count; ++n) {
-            const QFileInfo info(generation(n));
-            if ((info.exists() || info.isSymLink()) && !info.isFile() && !info.isSymLink()) {
-                *stuck = info.filePath();
-                *systemError = 0;
-                return false;
-            }
-        }
-        for (int n = count; n >= 1; --n) {
-            const QFileInfo info(generation(n));
-            if (!info.exists() && !info.isSymLink())
-                continue;
-            const QString to = n == count ? (m_setAside = setAsideName(m_dir, m_book, n)) : generation(n + 1);
-            if (!replaceFile(info.filePath(), to)) {
-                *systemError = errno;
-                *stuck = info.filePath();
-                m_undone = undo();
-                return false;
-            }
-            m_moves.append({info.filePath(), to});
-            FileOps::syncFolder(m_dir.path());
-        }
-        return true;
-    }
-    // The moves taken back, the last first.
-    bool undo()
-    {
-        bool all = true;
-        while (!m_moves.isEmpty()) {
-            const auto move = m_moves.takeLast();
-            all = replaceFile(move.second, move.first) && all;
-        }
-        FileOps::syncFolder(m_dir.path());
-        return all;
-    }
-    bool undone() const { return m_undone; }
-    // The oldest generation set aside is deleted: the new one is in.
-    void dropOldest()
-    {
-        if (!m_setAside.isEmpty())
-            QFile::remove(m_setAside);
-        m_moves.clear();
-    }
-    QString generation(int n) const { return m_dir.filePath(BackUpGenerationName(m_book, n)); }
-
-private:
-    QDir m_dir;
-    QString m_book;
-    QList<QPair<QString, QString>> m_moves;
-    QString m_setAside;
-    bool m_undone = true;
-};
-
-} // namespace
-
-bool WriteBackUpGeneration(const QString &folder, const QString &bookName, int count,
-                           const TArchiveWriter &writer, QString *error)
-{
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (count <= 0)
-        return true;
-    QString made;
-    if (!FileOps::makeFolder(folder, &made))
-        return fail(QStringLiteral("フォルダを作成できません。\r") + made);
-    QString why;
-    const QString partial = writePartial(QDir(folder), BackUpGenerationName(bookName, 1), writer, &why);
-    if (partial.isEmpty())
-        return fail(why);
-    // The others move up by one, each step on the disk (the folder synced)
-    // before the next: should a power cut stop the moves, every generation is
-    // whole under its old number or its new one, the new archive whole under
-    // its temporary name, and the next start finishes them
-    // (PutFirstGeneration). A generation that cannot be moved leaves every
-    // generation where it was and the new archive goes: the rotation goes
-    // through whole or not at all, so a stuck generation costs none of the
-    // others, at this close or any later one.
-    GenerationRotation rotation(folder, bookName);
-    QString stuck;
-    int systemError = 0;
-    if (!rotation.moveUp(count, &stuck, &systemError)) {
-        QFile::remove(partial);
-        const QString reason = systemError == 0
-            ? QStringLiteral("世代の名前のものがファイルではない（フォルダなど）ため、動かせません。")
-            : FileOps::removeFailureReason(systemError);
-        if (!rotation.undone())
-            return fail(QStringLiteral("古いバックアップの世代を繰り下げられず、途中まで動かした世代を元の名前に"
-                                       "戻せませんでした。バックアップのフォルダを確かめてください。\r")
-                        + folder + QLatin1Char('\r') + stuck + QLatin1Char('\r') + reason);
-        return fail(QStringLiteral("古いバックアップの世代を繰り下げられないため、新しい世代を作れませんでした。"
-                                   "前回までのバックアップはそのまま残っています。\r")
-                    + stuck + QLatin1Char('\r') + reason);
-    }
-    const QString first = rotation.generation(1);
-    if (!replaceFile(partial, first) || !FileOps::syncFolder(folder)) {
-        QFile::remove(partial);
-        rotation.undo();
-        return fail(QStringLiteral("バックアップファイルを書けません。\r") + first);
-    }
-    rotation.dropOldest();
-    FileOps::syncFolder(folder);
-    return true;
 }
 
 namespace {
@@ -505,7 +363,8 @@ QString CheckRestoredBook(const TEngineWindows &windows, const QString &folder, 
                         *cancelled = true;
                     return QStringLiteral("キャンセルしました。");
                 }
-                prompt = WrongPasswordPrompt();
+                prompt = QStringLiteral("パスワードが違います。このバックアップを作ったときの家計簿のパスワードを"
+                                        "入力してください。\rもう一度 :");
                 db.open(path, typed);
                 // The password opens the book's pages (its first, or another
                 // where the first is torn): the book is damaged, and the
@@ -528,8 +387,11 @@ QString CheckRestoredBook(const TEngineWindows &windows, const QString &folder, 
             const WorkProgress::Part pages(checking, 0, 600, 1000);
             problems = CheckBookIntegrity(windows, path, typed, protection.cipher, true);
         }
-        if (problems != QStringList{QStringLiteral("ok")})
-            return problems.join(QLatin1Char('\r'));
+        // The engine's findings in one line, as every message gives them.
+        if (problems != QStringList{QStringLiteral("ok")}) {
+            const QString found = ShortFindings(problems);
+            return found.isEmpty() ? QStringLiteral("家計簿のデータベースが壊れています。") : found;
+        }
         const WorkProgress::Part rows(checking, 600, 1000, 1000);
         return UnreadableRowsText(ReadEveryRow(windows, path, typed, protection.cipher));
     } catch (const EDatabaseError &e) {

@@ -36,41 +36,73 @@ bool WriteBookArchive(const QString &file, const QString &bookFolder, const QStr
 // does, the book taken as one state: its database read through the engine
 // (opened with key and cipher) under its read lock, which another process's
 // save waits for, and its other files as they were when the packing began.
-// False with the reason in *error when the book could not be read so (a key
-// that does not open it, another process holding it too long) or the archive
-// was not written.
+// Every page of that state is read (the engine's quick check of every tree)
+// before anything is packed: a page that fails writes nothing, what was
+// found in *damage. False with the reason in *error when the book could not
+// be read so (a key that does not open it, another process holding it too
+// long, a damaged page) or the archive was not written.
 bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QString &bookName, const QString &key,
                        const CipherSettings &cipher, QString *error = nullptr,
-                       const QString &progressCaption = QString(), const TEngineWindows *windows = nullptr);
+                       const QString &progressCaption = QString(), const TEngineWindows *windows = nullptr,
+                       QStringList *damage = nullptr);
 
 // Name of automatic generation n of a book: the book name, "_", n and ".pbk".
 QString BackUpGenerationName(const QString &bookName, int n);
 // The name the oldest generation has while a close's rotation moves the
 // others up (a regular expression, unanchored; its first group the book's
-// name): what a power cut there leaves, to delete once the close is finished.
+// name, its second the generation's number): what a power cut there leaves,
+// put back under its number or deleted once the close is finished.
 QString SetAsideGenerationPattern();
+
+// Writes through writer to a temporary name beside finalName in folder (a
+// hidden name no generation ever has): the temporary file's path when it was
+// written whole, empty with the reason (naming finalName) in *why otherwise.
+QString WriteArchiveBeside(const QString &folder, const QString &finalName, const TArchiveWriter &writer, QString *why);
 
 // Writes a new automatic generation 1 of the book into folder, keeping count
 // generations. The new archive is written first under a temporary name in the
-// folder; only when that worked do the others move up by one (the oldest set
-// aside) and the new one take number 1, and only then is the oldest deleted,
-// each step on the disk before the next, so a failed backup or a power cut
-// never costs an existing generation. Anything under a generation's name that
-// is no file, or a generation that cannot be moved, leaves every generation
-// as it was (the moves made undone) and the new archive is not put in: the
-// reason names that file. count 0 (or less) writes nothing and succeeds.
-// Returns false with a reason in *error when the generation was not written.
+// folder; only when that worked do the others move up by one (from the lowest
+// number no generation holds; when every number is taken the oldest is set
+// aside) and the new one take number 1, and only then is the set-aside one
+// deleted, each step on the disk before the next, so a failed backup or a
+// power cut never costs an existing generation. Anything under a
+// generation's name that is no file, or a generation that cannot be moved,
+// leaves every generation as it was (the moves made undone, each undoing on
+// the disk before the next) and the new archive is removed: the reason names
+// that file. count 0 (or less) writes nothing and succeeds. Returns false
+// with a reason in *error when the generation was not written.
 bool WriteBackUpGeneration(const QString &folder, const QString &bookName, int count,
                            const TArchiveWriter &writer, QString *error = nullptr);
 
-// Finishes the moves of a close that a power cut stopped: puts the whole
-// archive partial in as generation 1 of the book in folder, keeping count
-// generations. The generations below the lowest missing number move up by one
-// (when none is missing, generation count goes first), which is where the
-// close's moves had come to, then partial takes number 1. Each move reaches
-// the disk before the next, so that a cut here too leaves every generation
-// whole and a later call finishes the moves. False when a move failed.
-bool PutFirstGeneration(const QString &folder, const QString &bookName, int count, const QString &partial);
+// What the next start made of a rotation a power cut stopped.
+struct RotationFinish
+{
+    // The whole archive of the close put in as generation 1.
+    bool placed = false;
+    // What the user is to hear (empty: nothing worth a word).
+    QString said;
+    // Names in the folder that must stay as they are (what could be put
+    // neither in nor back).
+    QStringList kept;
+};
+
+// Finishes, by the close's own rule, a rotation of bookName's generations in
+// folder that a power cut stopped. With partial (the close's new archive,
+// whole, under its temporary name) the generations below the lowest free
+// number move up by one and partial takes number 1, the generation the close
+// had set aside going only then; when a generation cannot be moved, every
+// move is undone and the set-aside generation put back under its number, so
+// that every generation is where it was before that close, and partial goes
+// as the close would have removed it. Without partial a generation set aside
+// is put back under its number, unless every number up to it is taken (the
+// close had put its archive in): it is then the oldest the close dropped.
+// Each step is on the disk before the next, so that a cut here too leaves
+// every generation whole and a later start finishes the work.
+RotationFinish FinishGenerationRotation(const QString &folder, const QString &bookName, int count,
+                                        const QString &partial);
+
+// The generations of bookName a rotation set aside in folder (their paths).
+QStringList SetAsideGenerationsOf(const QString &folder, const QString &bookName);
 
 // Name of the one archive kept of a book that met damage: the book name and
 // "_damaged.pbk". It stands apart from the numbered generations, so a damaged

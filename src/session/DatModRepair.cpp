@@ -303,7 +303,7 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
     // syncing included.
     std::optional<WorkProgress> bar;
     if (ofTheSession)
-        bar.emplace(Windows(), DerivedDataMendCaption(), WorkProgress::Cancel::No, m_crashCheck->barAfterMs());
+        bar.emplace(Windows(), DamagedBookCaption(), WorkProgress::Cancel::No, m_crashCheck->barAfterMs());
     QString notKept;
     bool kept = false;
     if (ofTheSession) {
@@ -316,7 +316,6 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
     // lines, said in one sentence, and the book opens.
     QString notMended;
     if (ofTheSession) {
-        bar->setText(QString());
         const WorkProgress::Part mending(*bar, 250, 1000, 1000);
         const DerivedMend mend = MendDerivedData(
             Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher(),
@@ -325,7 +324,7 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
                     *why = notKept;
                 return kept;
             },
-            &notMended);
+            &notMended, [&bar](const QString &step) { bar->setText(step); });
         if (mend == DerivedMend::Mended) {
             bar.reset();
             m_crashCheck->sayMended(JoinPath(AutoBackUpFolder(), DamagedBackUpName(BookName)),

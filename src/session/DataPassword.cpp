@@ -28,6 +28,7 @@
 #include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/WriteFailure.h"
 
 QString DataPasswordSection()
@@ -153,9 +154,14 @@ void NoteBookProtection(TMyMemIniFile &openBookStore, bool isProtected, const Ci
 
 QString WrongPasswordPrompt()
 {
-    return QStringLiteral("パスワードが違うか、家計簿のファイルの先頭が壊れています。\r（先頭が壊れていると、正しい"
-                          "パスワードも違うと判断されます。何度入力しても開けないときは、バックアップから復元してください。）\r"
-                          "もう一度 :");
+    // A mistyped or forgotten password is far the likelier: it comes first,
+    // and a restore is named only with what it would cost.
+    return QStringLiteral("パスワードが違います。入力したパスワードを確かめて、もう一度入力してください"
+                          "（大文字と小文字は区別されます）。\r"
+                          "正しいパスワードでも開けないときは、家計簿のファイルの先頭が壊れているおそれがあります"
+                          "（先頭が壊れていると、正しいパスワードも違うと判断されます）。そのときはバックアップから"
+                          "復元できますが、家計簿はバックアップを作ったときの内容に置き換わり、そのあとで入力した内容は"
+                          "失われます。\rもう一度 :");
 }
 
 bool BookFileLooksKeyed(const QString &path)
@@ -169,7 +175,14 @@ bool BookFileLooksKeyed(const QString &path)
     const QByteArray start = file.read(16);
     if (start.startsWith(QByteArrayLiteral("SQLite format 3")))
         return false;
-    return start.count('\0') < start.size();
+    // A salt is random: sixteen bytes of one value are a torn header.
+    if (start.count(start.at(0)) == start.size())
+        return false;
+    // Every byte of an encrypted file looks random; a plain book whose
+    // header is torn still shows the statements of its schema in the clear.
+    file.seek(0);
+    const QByteArray pages = file.read(64 * 1024);
+    return !pages.contains(QByteArrayLiteral("CREATE TABLE")) && !pages.contains(QByteArrayLiteral("CREATE INDEX"));
 }
 
 bool RemoveUnfinishedRekey(const QString &folder, QString *stuck)
@@ -299,6 +312,19 @@ QString TDatMod::PasswordChangeRefusal()
                                QString());
     ::close(fd);
     ::unlink(probe.constData());
+    // The book written anew takes the old file's place by a rename, which a
+    // file the file system keeps unchangeable refuses (root's too) only once
+    // the whole book has been written; one this user cannot write is not to
+    // be replaced behind the user's back either.
+    const QString book = databasePath(DataFolder);
+    if (FileOps::isUnchangeable(book))
+        return QStringLiteral("家計簿のデータベースを置き換えられません。\r") + book
+            + QStringLiteral("\rファイルが変更できないように設定されています。");
+    const int bookFd = ::open(QFile::encodeName(book).constData(), O_RDWR | O_CLOEXEC);
+    if (bookFd < 0)
+        return CannotWriteText(QStringLiteral("家計簿のデータベースに書き込めません。\r") + book + QLatin1Char('\r'), errno,
+                               QString());
+    ::close(bookFd);
     if (TMyMemIniFile *ini = m_data.BookIni()) {
         // A settings file its user made read-only is not one to replace,
         // though its folder would let the rename through.
@@ -354,6 +380,16 @@ bool TDatMod::ChangeDataPassword()
     } catch (const std::exception &e) {
         // Closed all the same; the caller opens it again.
         MessageDlg(QStringLiteral("パスワードを変更できませんでした。家計簿は元のままです。\r") + QString::fromUtf8(e.what()),
+                   MsgDlgType::Error, mbOK);
+        return false;
+    }
+    // The close found the book damaged: no rewrite of it is to be trusted,
+    // and the next opening checks it and says how to bring it back.
+    if (BookDamaged) {
+        MessageDlg(QStringLiteral("パスワードを変更できません。家計簿は元のままです。\r")
+                       + (backUpFailure.isEmpty()
+                              ? QStringLiteral("家計簿のデータベースが壊れています。\r") + databasePath(DataFolder)
+                              : backUpFailure),
                    MsgDlgType::Error, mbOK);
         return false;
     }
@@ -460,7 +496,7 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
     // No copy the program keeps may stay readable without the new password.
     if (copiesFollow) {
         const KeptCopiesOutcome outcome = RekeyKeptCopies(Windows(), generations, BookName, DataFolder, {QString(), current}, first);
-        SayKeptCopiesOutcome(outcome, QString());
+        SayKeptCopiesOutcome(outcome, QString(), QStringLiteral("変更する前のパスワード"));
         // A copy left readable keeps the mark, and a later opening tries it
         // again; not the log-in that follows now, which would only say the
         // same once more.

@@ -43,18 +43,20 @@ void NoteBookProtection(TMyMemIniFile &openBookStore, bool isProtected, const Ci
 void ChangeBookSettings(TMyMemIniFile *openBookStore, const QString &bookFolder,
                         const std::function<void(TMyMemIniFile &)> &change);
 
-// The question asked again after a password that does not open the book. A
-// torn first page is told from a wrong password by the book's other pages,
-// but the salt at the file's very start torn makes every password a wrong
-// one: the question says so, for the user sure of the password typed.
+// The question asked again after a password that does not open the book: a
+// mistyped password first. A torn first page is told from a wrong password by
+// the book's other pages, but the salt at the file's very start torn makes
+// every password a wrong one: the question says so, for the user sure of the
+// password typed, with what a restore would replace.
 QString WrongPasswordPrompt();
 
 // True when the file at path looks like an encrypted book: whole pages, no
-// plain database header and a random (not zeroed) start. A plain, zeroed,
-// truncated or odd-sized file is not one: reading it gives the engine's own
-// error, which is said as damage rather than asked as a password. Random
-// bytes in whole pages cannot be told from an encrypted book: only a book
-// without a protection record is judged by this.
+// plain database header, a random start (not sixteen bytes of one value) and
+// no statement of a schema in the clear. A plain one (its header torn or
+// not), a zeroed, truncated or odd-sized file is not one: it is said as
+// damage rather than asked a password. Random bytes in whole pages cannot
+// be told from an encrypted book: only a book without a protection record is
+// judged by this.
 bool BookFileLooksKeyed(const QString &path);
 
 // Writes the book at path again under newKey (empty: a plain database),

@@ -119,10 +119,12 @@ public:
     KeptCopiesOutcome run(const QStringList &archives, const QStringList &folders)
     {
         const QStringList copies = archives + folders;
+        m_count = int(copies.size());
         m_total = qMax<qint64>(1, copies.size() * PerCopy);
-        QList<KeptCopiesOutcome::Copy> failed;
+        QList<KeptCopiesOutcome::Copy> notRewritten;
         for (qsizetype i = 0; i < copies.size(); ++i) {
             const QString &copy = copies.at(i);
+            m_index = int(i) + 1;
             m_base = i * PerCopy;
             m_was = KeptCopiesOutcome::Was::Unknown;
             m_bar.setText(QStringLiteral("%1（%2 / %3）").arg(QFileInfo(copy).fileName()).arg(i + 1).arg(copies.size()));
@@ -131,30 +133,46 @@ public:
                                   : i < archives.size() ? archive(copy)
                                                         : folder(copy);
             if (result == Result::Stopped) {
-                m_outcome.abandoned = copies.mid(i);
+                // Left as they are: what each is, is looked at without
+                // unpacking it.
+                for (qsizetype j = i; j < copies.size(); ++j)
+                    notRewritten << KeptCopiesOutcome::Copy{copies.at(j), peek(copies.at(j), j < archives.size()), QString()};
                 break;
             }
             if (result == Result::Rewritten)
                 m_outcome.rewritten << copy;
             else if (result == Result::Failed)
-                failed << KeptCopiesOutcome::Copy{copy, m_was, QString()};
+                // One not looked into (its folder took no work files) is
+                // told by its first bytes.
+                notRewritten << KeptCopiesOutcome::Copy{
+                    copy, m_was == KeptCopiesOutcome::Was::Unknown ? peek(copy, i < archives.size()) : m_was, QString()};
         }
         m_bar.step(m_total, m_total);
-        for (KeptCopiesOutcome::Copy &copy : failed) {
-            if (FileOps::removeWithReason(copy.path, &copy.why))
+        QList<KeptCopiesOutcome::Copy> plain;
+        for (const KeptCopiesOutcome::Copy &copy : std::as_const(notRewritten))
+            (copy.was == KeptCopiesOutcome::Was::Plain ? plain : m_outcome.left) << copy;
+        if (plain.isEmpty())
+            return m_outcome;
+        // Only a copy readable without any password may go, and only as
+        // the user chooses, told which.
+        QStringList named;
+        for (const KeptCopiesOutcome::Copy &copy : std::as_const(plain))
+            named << copy.path;
+        const bool remove = MessageDlg(QStringLiteral("次のバックアップは新しいパスワードで書き直していないため、"
+                                                      "パスワードなしで読めます。\r")
+                                           + named.join(QLatin1Char('\r'))
+                                           + QStringLiteral("\r\r削除しますか？（「いいえ」を選ぶと、パスワードなしで"
+                                                            "読めるまま残します）"),
+                                       MsgDlgType::Confirmation, mbYesNo)
+            == mrYes;
+        for (KeptCopiesOutcome::Copy &copy : plain) {
+            if (!remove)
+                m_outcome.left << copy;
+            else if (FileOps::removeWithReason(copy.path, &copy.why))
                 m_outcome.removed << copy;
             else
                 m_outcome.stuck << copy;
         }
-        QStringList removed;
-        for (const QString &copy : std::as_const(m_outcome.abandoned)) {
-            QString why;
-            if (FileOps::removeWithReason(copy, &why))
-                removed << copy;
-            else
-                m_outcome.stuck << KeptCopiesOutcome::Copy{copy, KeptCopiesOutcome::Was::Unknown, why};
-        }
-        m_outcome.abandoned = removed;
         return m_outcome;
     }
 
@@ -169,8 +187,8 @@ private:
             return true;
         if (!m_bar.cancelRequested())
             return false;
-        if (MessageDlg(QStringLiteral("中止すると、まだ新しいパスワードで書き直していないバックアップを、"
-                                      "パスワードなしで読めるまま残さないよう削除します。\r中止しますか？"),
+        if (MessageDlg(QStringLiteral("中止しますか？\rまだ新しいパスワードで書き直していないバックアップは、"
+                                      "書き直さずにそのまま残します。"),
                        MsgDlgType::Confirmation, mbYesNo)
             == mrYes) {
             m_outcome.stopped = true;
@@ -202,10 +220,15 @@ private:
             return Found::None;
         for (bool again = false;; again = true) {
             QString typed;
-            const QString prompt = again ? QStringLiteral("パスワードが違います。もう一度 :")
-                                         : QStringLiteral("以前の別のパスワードが必要です。\r") + m_askWhy
-                                               + QStringLiteral("以前のパスワードのままのバックアップがあります。\r"
-                                                                "（キャンセルすると、そのバックアップは削除します）");
+            const QString prompt = again
+                ? QStringLiteral("パスワードが違います。もう一度 :")
+                : QStringLiteral("以前の別のパスワードが必要です。\r") + m_askWhy
+                    + QStringLiteral("、次のバックアップは以前のパスワードのままです（書き直すバックアップ %1 件のうち %2 件目）。\r")
+                          .arg(m_count)
+                          .arg(m_index)
+                    + m_current
+                    + QStringLiteral("\r以前のパスワードを入力してください。（キャンセルすると、以前のパスワードのバックアップは"
+                                     "書き直さずにそのまま残します）");
             if (!m_windows.askKeptCopyKey(prompt, typed)) {
                 m_askDeclined = true;
                 return Found::None;
@@ -219,8 +242,34 @@ private:
         }
     }
 
+    // What a copy left unopened is, by the first bytes of its book file:
+    // readable without a password, or under one.
+    static KeptCopiesOutcome::Was peek(const QString &path, bool isArchive)
+    {
+        QByteArray start;
+        if (isArchive) {
+            TBackUp archive(TEngineWindows::none());
+            archive.BackUpFileName = path;
+            archive.DataKind = BookArchiveKind;
+            const std::optional<QByteArray> bytes = archive.EntryStart(DatModSchema::databaseFileName(), 16);
+            if (!bytes)
+                return KeptCopiesOutcome::Was::Unknown;
+            start = *bytes;
+        } else {
+            QFile file(BookDatabaseIn(path));
+            if (!file.open(QIODevice::ReadOnly))
+                return KeptCopiesOutcome::Was::Unknown;
+            start = file.read(16);
+        }
+        if (start.size() < 16)
+            return KeptCopiesOutcome::Was::Unknown;
+        return start.startsWith(QByteArrayLiteral("SQLite format 3")) ? KeptCopiesOutcome::Was::Plain
+                                                                        : KeptCopiesOutcome::Was::Unopened;
+    }
+
     Result archive(const QString &path)
     {
+        m_current = path;
         // Unpacked beside the archive, on the same drive, under a name no
         // generation ever has and the next opening knows as a leftover.
         QTemporaryDir work(QFileInfo(path).absolutePath() + QStringLiteral("/.") + m_bookName
@@ -256,6 +305,7 @@ private:
 
     Result folder(const QString &path)
     {
+        m_current = path;
         if (!QFileInfo::exists(BookDatabaseIn(path)))
             return Result::Failed;
         // What an earlier rewrite of this copy left goes first.
@@ -287,6 +337,10 @@ private:
     KeptCopiesOutcome::Was m_was = KeptCopiesOutcome::Was::Unknown;
     qint64 m_base = 0;
     qint64 m_total = 1;
+    // The copy at hand, its place among the copies and how many there are.
+    QString m_current;
+    int m_index = 0;
+    int m_count = 0;
     KeptCopiesOutcome m_outcome;
 };
 
@@ -345,41 +399,40 @@ QList<KeptCopiesOutcome::Copy> thatWere(const QList<KeptCopiesOutcome::Copy> &co
 
 } // namespace
 
-void SayKeptCopiesOutcome(const KeptCopiesOutcome &outcome, const QString &lead)
+void SayKeptCopiesOutcome(const KeptCopiesOutcome &outcome, const QString &lead, const QString &olderPassword)
 {
     using Was = KeptCopiesOutcome::Was;
     QStringList parts;
-    // Each copy is said as what it was: only one that was readable without a
-    // password is said to have been so.
-    const auto removedPlain = thatWere(outcome.removed, {Was::Plain});
-    const auto removedKeyed = thatWere(outcome.removed, {Was::Keyed});
-    const auto removedUnopened = thatWere(outcome.removed, {Was::Unopened, Was::Unknown});
-    if (!removedPlain.isEmpty())
-        parts << QStringLiteral("次のバックアップは新しいパスワードで書き直せなかったため、"
-                                "パスワードなしで読めるまま残さないよう削除しました。\r")
-                     + listed(removedPlain, false);
-    if (!removedKeyed.isEmpty())
-        parts << QStringLiteral("次のバックアップは新しいパスワードで書き直せなかったため、"
-                                "以前のパスワードのまま残さないよう削除しました。\r")
-                     + listed(removedKeyed, false);
-    if (!removedUnopened.isEmpty())
-        parts << QStringLiteral("次のバックアップは開けなかったため（以前のパスワードが入力されなかったか、壊れています）、"
-                                "新しいパスワードで書き直さずに削除しました。\r")
-                     + listed(removedUnopened, false);
-    if (!outcome.abandoned.isEmpty())
-        parts << QStringLiteral("中止したため、まだ書き直していなかった次のバックアップを削除しました。\r")
-                     + outcome.abandoned.join(QLatin1Char('\r'));
-    // One never looked into may be readable without a password.
-    const auto stuckPlain = thatWere(outcome.stuck, {Was::Plain, Was::Unknown});
-    const auto stuckOther = thatWere(outcome.stuck, {Was::Keyed, Was::Unopened});
-    if (!stuckPlain.isEmpty())
-        parts << QStringLiteral("次のバックアップは書き直すことも削除することもできませんでした。"
-                                "パスワードなしで読めるおそれがあります。ファイルを確かめて削除してください。\r")
-                     + listed(stuckPlain, true);
-    if (!stuckOther.isEmpty())
-        parts << QStringLiteral("次のバックアップは書き直すことも削除することもできませんでした。"
-                                "以前のパスワードのまま残っています。ファイルを確かめて削除してください。\r")
-                     + listed(stuckOther, true);
+    if (outcome.stopped)
+        parts << QStringLiteral("中止しました。");
+    // Each copy is said as what it is, with the password it needs.
+    const auto leftKeyed = thatWere(outcome.left, {Was::Keyed});
+    const auto leftUnopened = thatWere(outcome.left, {Was::Unopened});
+    const auto leftPlain = thatWere(outcome.left, {Was::Plain});
+    const auto leftUnknown = thatWere(outcome.left, {Was::Unknown});
+    if (!leftKeyed.isEmpty())
+        parts << QStringLiteral("次のバックアップは新しいパスワードで書き直していないため、%1で保護されたまま残っています。"
+                                "これらから復元するときは、%1を入力してください。\r")
+                     .arg(olderPassword)
+                + listed(leftKeyed, false);
+    if (!leftUnopened.isEmpty())
+        parts << QStringLiteral("次のバックアップは新しいパスワードで書き直していないため、以前のパスワードで保護されたまま"
+                                "残っています。これらから復元するときは、そのバックアップを作ったときのパスワードを"
+                                "入力してください。\r")
+                + listed(leftUnopened, false);
+    if (!leftPlain.isEmpty())
+        parts << QStringLiteral("次のバックアップは新しいパスワードで書き直していないため、パスワードなしで読めるまま"
+                                "残っています。\r")
+                + listed(leftPlain, false);
+    if (!leftUnknown.isEmpty())
+        parts << QStringLiteral("次のバックアップは開けなかったため（壊れています）、書き直さずにそのまま残しています。\r")
+                + listed(leftUnknown, false);
+    if (!outcome.removed.isEmpty())
+        parts << QStringLiteral("パスワードなしで読める次のバックアップを削除しました。\r") + listed(outcome.removed, false);
+    if (!outcome.stuck.isEmpty())
+        parts << QStringLiteral("次のバックアップは削除できませんでした。パスワードなしで読めます。"
+                                "ファイルを確かめて削除してください。\r")
+                + listed(outcome.stuck, true);
     if (parts.isEmpty())
         return;
     if (!lead.isEmpty())
@@ -435,8 +488,8 @@ void FinishKeptCopies(const TEngineWindows &windows, TMyMemIniFile *openBookStor
             ClearKeptCopiesPending(openBookStore, bookFolder);
             return;
         }
-        const QString why = cutShort ? QStringLiteral("前回のパスワードの変更が途中で止まったため、")
-                                     : QStringLiteral("前回のパスワードの変更のときに書き直せなかった、");
+        const QString why = cutShort ? QStringLiteral("前回のパスワードの変更が途中で止まったため")
+                                     : QStringLiteral("前回のパスワードの変更のときに書き直せなかったため");
         const KeptCopiesOutcome outcome =
             RekeyKeptCopies(windows, generationFolder, bookName, bookFolder, {QString()}, key, why);
         if (outcome.stuck.isEmpty())
@@ -445,23 +498,26 @@ void FinishKeptCopies(const TEngineWindows &windows, TMyMemIniFile *openBookStor
             MarkKeptCopiesLeft(openBookStore, bookFolder);
         QString lead;
         if (cutShort)
-            lead = outcome.stuck.isEmpty()
-                ? QStringLiteral("前回のパスワードの変更が途中で止まっていたため、続きを済ませました。")
-                : QStringLiteral("前回のパスワードの変更が途中で止まっていたため続きを行いましたが、"
-                                 "書き直すことも削除することもできないバックアップが残りました。");
+            lead = !outcome.stuck.isEmpty()
+                ? QStringLiteral("前回のパスワードの変更が途中で止まっていたため続きを行いましたが、"
+                                 "削除できないバックアップが残りました。")
+                : !outcome.left.isEmpty() ? QStringLiteral("前回のパスワードの変更が途中で止まっていたため、続きを行いました。")
+                                          : QStringLiteral("前回のパスワードの変更が途中で止まっていたため、続きを済ませました。");
         else
-            lead = outcome.stuck.isEmpty()
-                ? QStringLiteral("前回のパスワードの変更のときに書き直せなかったバックアップを片付けました。")
-                : QStringLiteral("前回のパスワードの変更のときに書き直せなかったバックアップが、まだ残っています。");
+            lead = !outcome.stuck.isEmpty()
+                ? QStringLiteral("前回のパスワードの変更のときに書き直せなかったバックアップが、まだ残っています。")
+                : !outcome.left.isEmpty()
+                ? QStringLiteral("前回のパスワードの変更のときに書き直せなかったバックアップを、もう一度書き直しました。")
+                : QStringLiteral("前回のパスワードの変更のときに書き直せなかったバックアップを片付けました。");
         if (!outcome.rewritten.isEmpty())
             lead += QStringLiteral("\r次のバックアップを家計簿のパスワードで書き直しました。\r")
                 + outcome.rewritten.join(QLatin1Char('\r'));
-        if (outcome.removed.isEmpty() && outcome.abandoned.isEmpty() && outcome.stuck.isEmpty()) {
+        if (outcome.left.isEmpty() && outcome.removed.isEmpty() && outcome.stuck.isEmpty()) {
             if (!outcome.rewritten.isEmpty())
                 MessageDlg(lead, MsgDlgType::Information, mbOK);
             return;
         }
-        SayKeptCopiesOutcome(outcome, lead);
+        SayKeptCopiesOutcome(outcome, lead, QStringLiteral("以前のパスワード"));
     } catch (const Exception &e) {
         // The mark stays, and the next opening tries again.
         MessageDlg(e.message(), MsgDlgType::Warning, mbOK);

@@ -9,9 +9,12 @@ class TMyMemIniFile;
 // The copies of a book the program keeps beside it (the automatic generations
 // and the damaged book's archive in the generation folder, the safety copies
 // a restore leaves beside the book folder; DatModBackUp.h) follow the book's
-// data password: once the book has a key, no copy may stay readable without
-// it. Every copy is written again under the book's key, and one that cannot
-// be (under a password nobody gives, damaged, no room) is removed.
+// data password: once the book has a key, every copy is written again under
+// it. A copy that cannot be (under a password nobody gives, damaged, the
+// work stopped by the user) stays as it is and is named with the password it
+// needs; only one readable without any password may go, and only when the
+// user, told which copies, chooses it. A copy is never removed to finish or
+// to stop the work.
 //
 // A password change writes the book first and its copies after it, which on a
 // book of twenty years and a dozen copies takes a while; a kill, a crash or a
@@ -24,22 +27,24 @@ class TMyMemIniFile;
 // What the rewrite of the kept copies came to. The lists hold the copies' paths.
 struct KeptCopiesOutcome
 {
-    // What a copy was before the rewrite: readable without a password, under
-    // an older password, opened by no key known (an older password not given,
-    // or a damaged copy), or never looked into (it could not be unpacked).
+    // What a copy is: readable without a password, under an older password
+    // the rewrite knew, under a password no key known opens (an older one
+    // not given), or never looked into (it could not be unpacked: damaged).
     enum class Was { Plain, Keyed, Unopened, Unknown };
     struct Copy
     {
         QString path;
         Was was = Was::Plain;
-        QString why; // why it could not be removed, for a copy left
+        QString why; // why it could not be removed, for a copy stuck
     };
     QStringList rewritten;
-    // Could not be written under the new key: removed.
+    // Not written under the new key, and left as they are (the user stopped
+    // the work, no key opened them, their rewrite failed, or, readable
+    // without a password, the user chose to keep them).
+    QList<Copy> left;
+    // Readable without a password, removed as the user chose.
     QList<Copy> removed;
-    // Not yet rewritten when the user stopped the work: removed.
-    QStringList abandoned;
-    // Could neither follow nor be removed.
+    // Readable without a password, chosen to go, and could not be removed.
     QList<Copy> stuck;
     bool stopped = false;
 };
@@ -47,11 +52,14 @@ struct KeptCopiesOutcome
 // Writes every kept copy of the book again under newKey, under one bar with
 // キャンセル. A copy is read with the first of keys that opens it ("" for
 // none); one that opens with newKey already is left as it is; when none of
-// them opens a copy and askWhy is not empty, windows are asked the key
-// (askKeptCopyKey, the prompt saying askWhy) until they give a key that opens
-// it or cancel, and a key they gave is tried on the copies after too.
-// When the user presses キャンセル, the copies not yet rewritten are named
-// and, once the user confirms, removed. Says nothing else itself.
+// them opens a copy and askWhy is not empty (why the copies are rewritten,
+// a clause ending before "、"), windows are asked the key (askKeptCopyKey,
+// naming the copy and how far the work has come) until they give a key that
+// opens it or cancel, and a key they gave is tried on the copies after too;
+// cancelled, the copies no key opens stay as they are. When the user presses
+// キャンセル (and confirms), the copies not yet rewritten stay as they are.
+// Those left that are readable without a password are named to the user,
+// who chooses whether they go. Says nothing else itself.
 KeptCopiesOutcome RekeyKeptCopies(const TEngineWindows &windows, const QString &generationFolder, const QString &bookName,
                                   const QString &bookFolder, const QStringList &keys, const QString &newKey,
                                   const QString &askWhy = {});
@@ -62,8 +70,10 @@ KeptCopiesOutcome RekeyKeptCopies(const TEngineWindows &windows, const QString &
 QString KeptCopiesFault(const QString &generationFolder, const QString &bookName, const QString &bookFolder);
 
 // The user's message on the outcome after lead (a line saying what the work
-// was); nothing is said when every copy was rewritten or left as it was.
-void SayKeptCopiesOutcome(const KeptCopiesOutcome &outcome, const QString &lead);
+// was): each copy left named with the password it needs (olderPassword, the
+// words for the password the keys known opened it with), and those removed
+// or stuck; nothing is said when every copy was rewritten.
+void SayKeptCopiesOutcome(const KeptCopiesOutcome &outcome, const QString &lead, const QString &olderPassword);
 
 // The mark in the book's settings file. The mark holds the identity of the
 // book file as it was before the change, so that the next opening tells a
@@ -83,7 +93,8 @@ void MarkKeptCopiesLeft(TMyMemIniFile *openBookStore, const QString &bookFolder)
 // none), while no other process has the book open: the book never got its new
 // key (said, the copies are as they were), or every copy is written again
 // under the book's key, windows asked for the key of the copies the change had
-// not reached, and what could not follow removed. Says what it did; the
-// mark goes once no copy is left behind, through openBookStore as above.
+// not reached; what could not follow stays, named with the password it
+// needs. Says what it did; the mark goes once no copy the user chose to
+// remove is left, through openBookStore as above.
 void FinishKeptCopies(const TEngineWindows &windows, TMyMemIniFile *openBookStore, const QString &bookFolder, const QString &generationFolder,
                       const QString &bookName, const QString &key);

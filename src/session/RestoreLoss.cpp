@@ -1,13 +1,16 @@
 #include "session/RestoreLoss.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,6 +18,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "engine/BackUp.h"
+#include "engine/DerivedPages.h"
 #include "session/DatModBackUp.h"
 #include "engine/DatModSchema.h"
 #include "engine/WorkProgress.h"
@@ -98,6 +102,21 @@ void noteDate(RestoreLoss &loss, const QDate &date)
         loss.last = date;
 }
 
+// Whether the lines the book's journal does not reach are gone from the
+// book: its table holds as many rows as its indexes, and every page no tree
+// reaches can only have been a derived part's.
+bool deletionsProvable(Database &book, const QString &bookFile, const QString &key, const CipherSettings &cipher)
+{
+    try {
+        if (!DerivedPages::JournalAgreesWithItsIndexes(book))
+            return false;
+        const QList<qint64> unreached = DerivedPages::Unreached(book);
+        return unreached.isEmpty() || DerivedPages::OnlyDerivedCanHold(book, bookFile, key, cipher, unreached);
+    } catch (const EDatabaseError &) {
+        return false;
+    }
+}
+
 // Walks both journals side by side and counts what differs; false when
 // either cannot be read to its end (a damaged page of the book's journal
 // among them), whose count would be a wrong one.
@@ -128,6 +147,9 @@ bool compareJournals(const QString &bookFile, const QString &backUpFile, const Q
         LineStream now(book, columns);
         LineStream then(backUp, columns);
         int added = 0, changed = 0, deleted = 0;
+        // The dates of the lines the book no longer holds, apart until they
+        // are known to be deleted.
+        RestoreLoss gone;
         qint64 walked = 0;
         while (!now.atEnd() || !then.atEnd()) {
             if (++walked % LinesPerStep == 0 && !now.atEnd())
@@ -138,7 +160,7 @@ bool compareJournals(const QString &bookFile, const QString &backUpFile, const Q
                 now.advance();
             } else if (now.atEnd() || then.number() < now.number()) {
                 ++deleted;
-                noteDate(loss, then.date(dateColumn));
+                noteDate(gone, then.date(dateColumn));
                 then.advance();
             } else {
                 for (int column = 1; column < columns.size(); ++column) {
@@ -156,6 +178,15 @@ bool compareJournals(const QString &bookFile, const QString &backUpFile, const Q
         loss.added = added;
         loss.changed = changed;
         loss.deleted = deleted;
+        // A line of the backup the book's table does not reach may still be
+        // in the book, on a page its tree lost: only then is it not counted.
+        if (deleted > 0 && !deletionsProvable(book, bookFile, key, cipher)) {
+            loss.deleted = -1;
+            loss.deletionsUnprovable = true;
+        } else if (deleted > 0) {
+            noteDate(loss, gone.first);
+            noteDate(loss, gone.last);
+        }
         return true;
     } catch (const EDatabaseError &) {
         return false;
@@ -215,40 +246,95 @@ RestoreLoss MeasureRestoreLoss(const TEngineWindows &windows, const QString &gen
                                const CipherSettings &cipher)
 {
     RestoreLoss loss;
-    const QString newest = QDir(generationFolder).filePath(BackUpGenerationName(bookName, 1));
-    const QFileInfo archive(newest);
-    if (bookName.isEmpty() || !archive.isFile())
+    if (bookName.isEmpty())
         return loss;
-    loss.backedUpAt = archive.lastModified();
-    // A backup of a large book takes a moment to unpack and its lines to be
-    // compared: the user, about to be told the book is damaged, sees why the
-    // message is not there yet.
-    WorkProgress bar(windows, QStringLiteral("自動バックアップと家計簿の明細を比べています"));
-    // Unpacked where only this user reads it (a protected book's database
-    // stays under its key there), and gone with the folder.
-    QTemporaryDir unpacked(QDir::tempPath() + QStringLiteral("/pomu-restoreloss-XXXXXX"));
-    if (!unpacked.isValid())
-        return loss;
-    {
-        WorkProgress::Part unpacking(bar, 0, 400, 1000);
-        if (!unpackAside(newest, unpacked.path(), unpacking))
-            return loss;
+    // The generations, newest first.
+    const QRegularExpression generation(QLatin1Char('^') + QRegularExpression::escape(bookName)
+                                        + QStringLiteral("_(\\d+)\\.pbk$"));
+    QList<QPair<int, QString>> generations;
+    const QDir folder(generationFolder);
+    for (const QString &name : folder.entryList(QDir::Files)) {
+        const QRegularExpressionMatch match = generation.match(name);
+        if (match.hasMatch())
+            generations.append({match.captured(1).toInt(), folder.filePath(name)});
     }
-    WorkProgress::Part comparing(bar, 400, 1000, 1000);
-    RestoreLoss counted = loss;
-    if (compareJournals(bookFile, QDir(unpacked.path()).filePath(DatModSchema::databaseFileName()), key, cipher,
-                        comparing, counted))
-        return counted;
+    std::sort(generations.begin(), generations.end());
+    if (generations.isEmpty())
+        return loss;
+    // A backup of a large book takes a moment to unpack, to check and its
+    // lines to be compared: the user, about to be told the book is damaged,
+    // sees why the message is not there yet.
+    WorkProgress bar(windows, QStringLiteral("自動バックアップと家計簿の明細を比べています"));
+    for (const auto &[number, archive] : std::as_const(generations)) {
+        Q_UNUSED(number);
+        bar.setText(QFileInfo(archive).fileName());
+        // Unpacked where only this user reads it (a protected book's
+        // database stays under its key there), and gone with the folder.
+        QTemporaryDir unpacked(QDir::tempPath() + QStringLiteral("/pomu-restoreloss-XXXXXX"));
+        if (!unpacked.isValid())
+            return loss;
+        {
+            WorkProgress::Part unpacking(bar, 0, 300, 1000);
+            if (!unpackAside(archive, unpacked.path(), unpacking)) {
+                loss.damagedNewer << archive;
+                continue;
+            }
+        }
+        // Checked as the restore checks it: the advice names only a backup
+        // the restore takes.
+        bool cancelled = false;
+        QString problems;
+        {
+            WorkProgress::Part checking(bar, 300, 600, 1000);
+            bool asked = false;
+            problems = CheckRestoredBook(
+                windows, unpacked.path(),
+                [&asked, &key](const QString &, QString &typed) {
+                    typed = key;
+                    return !std::exchange(asked, true);
+                },
+                nullptr, &cancelled);
+        }
+        if (cancelled) {
+            loss.unopenedNewer << archive;
+            continue;
+        }
+        if (!problems.isEmpty()) {
+            loss.damagedNewer << archive;
+            continue;
+        }
+        loss.archive = archive;
+        loss.backedUpAt = QFileInfo(archive).lastModified();
+        WorkProgress::Part comparing(bar, 600, 1000, 1000);
+        RestoreLoss counted = loss;
+        if (compareJournals(bookFile, QDir(unpacked.path()).filePath(DatModSchema::databaseFileName()), key, cipher,
+                            comparing, counted))
+            return counted;
+        return loss;
+    }
     return loss;
 }
 
 QString RestoreLossText(const RestoreLoss &loss)
 {
-    if (!loss.backedUpAt.isValid())
-        return QString();
+    QString text;
+    if (!loss.damagedNewer.isEmpty())
+        text += QStringLiteral("次の自動バックアップは壊れているため、復元に使えません。\r") + loss.damagedNewer.join(QLatin1Char('\r'))
+            + QLatin1Char('\r');
+    if (!loss.unopenedNewer.isEmpty())
+        text += QStringLiteral("次の自動バックアップは家計簿のいまのパスワードでは開けないため、確かめられませんでした。\r")
+            + loss.unopenedNewer.join(QLatin1Char('\r')) + QLatin1Char('\r');
+    if (!loss.backedUpAt.isValid()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("壊れていない自動バックアップはありません。");
+        return text;
+    }
     const QString at = loss.backedUpAt.toString(QStringLiteral("yyyy/MM/dd HH:mm"));
-    QString text = QStringLiteral("いちばん新しい自動バックアップは %1 のものです。").arg(at);
-    if (!loss.counted())
+    text += loss.damagedNewer.isEmpty() && loss.unopenedNewer.isEmpty()
+        ? QStringLiteral("いちばん新しい自動バックアップは %1 のものです。").arg(at)
+        : QStringLiteral("壊れていない自動バックアップのうち、いちばん新しいのは %1 のもの（%2）です。")
+              .arg(at, QFileInfo(loss.archive).fileName());
+    if (!loss.counted() && !loss.deletionsUnprovable)
         return text
             + QStringLiteral("そのあとで保存した明細がいくつあるかは、わかりません。"
                              "復元すると、そのあとで保存した内容はすべて失われます。");
@@ -263,11 +349,18 @@ QString RestoreLossText(const RestoreLoss &loss)
         parts << QStringLiteral("%1 件変更").arg(loss.changed);
     if (loss.deleted > 0)
         parts << QStringLiteral("%1 件削除").arg(loss.deleted);
-    text += QStringLiteral("復元すると、そのあとで保存した明細の %1").arg(parts.join(QStringLiteral("、")));
-    if (loss.first.isValid() && loss.last.isValid())
-        text += loss.first == loss.last
-            ? QStringLiteral("（日付 %1）").arg(loss.first.toString(QStringLiteral("yyyy/MM/dd")))
-            : QStringLiteral("（日付 %1〜%2）")
-                  .arg(loss.first.toString(QStringLiteral("yyyy/MM/dd")), loss.last.toString(QStringLiteral("yyyy/MM/dd")));
-    return text + QStringLiteral("が失われます。復元したあとで、もう一度入力してください。");
+    if (!parts.isEmpty()) {
+        text += QStringLiteral("復元すると、そのあとで保存した明細の %1").arg(parts.join(QStringLiteral("、")));
+        if (loss.first.isValid() && loss.last.isValid())
+            text += loss.first == loss.last
+                ? QStringLiteral("（日付 %1）").arg(loss.first.toString(QStringLiteral("yyyy/MM/dd")))
+                : QStringLiteral("（日付 %1〜%2）")
+                      .arg(loss.first.toString(QStringLiteral("yyyy/MM/dd")),
+                           loss.last.toString(QStringLiteral("yyyy/MM/dd")));
+        text += QStringLiteral("が失われます。復元したあとで、もう一度入力してください。");
+    }
+    if (loss.deletionsUnprovable)
+        text += QStringLiteral("削除した明細があるかどうかは、家計簿の明細のページが壊れているため、わかりません"
+                               "（壊れたページにあって読めない明細は、復元すると元に戻ります）。");
+    return text;
 }

@@ -27,6 +27,7 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/db/Database.h"
+#include "platform/prompt/DialogScript.h"
 #include "platform/system/Folders.h"
 #include "platform/db/KeptTotalsNames.h"
 
@@ -445,8 +446,11 @@ private slots:
         form.LbEditFileName->setText(archive);
         QVERIFY(!form.DoRestore());
         // The refusal is the word: no キャンセル the user did not make, and
-        // the safety copy goes once the book is back as it was.
+        // the safety copy goes once the book is back as it was. What the
+        // engine found is one line under it, as in every message.
         QVERIFY(dialogs.done());
+        const QString said = DialogScript::shown().value(DialogScript::shown().size() - 1).text;
+        QVERIFY2(said.count(u'\r') <= 2, qPrintable(said));
         QCOMPARE(bookDump(folder), before);
         QCOMPARE(SafetyCopiesOf(folder), QStringList());
     }
@@ -490,7 +494,7 @@ private slots:
         QCOMPARE(form.DoRestore(), !cancel);
         QVERIFY(dialogs.done());
         QCOMPARE(prompts, (QStringList{u"復元した家計簿のパスワードを入力してください。"_s,
-                                       u"パスワードが違うか、家計簿のファイルの先頭が壊れています。\r（先頭が壊れていると、正しいパスワードも違うと判断されます。何度入力しても開けないときは、バックアップから復元してください。）\rもう一度 :"_s}));
+                                       u"パスワードが違います。このバックアップを作ったときの家計簿のパスワードを入力してください。\rもう一度 :"_s}));
         if (cancel) {
             QCOMPARE(bookDump(folder), before);
             return;

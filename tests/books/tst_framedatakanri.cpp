@@ -10,6 +10,7 @@
 #include "BookFixture.h"
 #include "OpenWindows.h"
 #include "DialogQueue.h"
+#include "KeptCopyCheck.h"
 #include "TestEnv.h"
 #include "PageContextFixture.h"
 #include "books/FormFirstUse.h"
@@ -24,6 +25,7 @@
 #include "session/BookFolders.h"
 #include "session/DatMod.h"
 #include "session/DatModBackUp.h"
+#include "session/DataPassword.h"
 #include "session/KeptCopies.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
@@ -244,7 +246,7 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
-    // A change the book's settings file, its folder or its disk cannot take
+    // A change the book's database or settings file, its folder or its disk cannot take
     // is refused before anything happens: said with the file or folder and
     // why, no password asked, no close, the book open as it was.
     void refusedPasswordChangeLeavesTheBookOpen_data()
@@ -253,6 +255,7 @@ private slots:
         QTest::newRow("settings file is a folder") << u"settings"_s;
         QTest::newRow("settings file is read-only") << u"read-only"_s;
         QTest::newRow("settings file is unchangeable") << u"immutable"_s;
+        QTest::newRow("book's database is unchangeable") << u"database"_s;
         QTest::newRow("no room for the rewrite") << u"room"_s;
         QTest::newRow("folder refuses new files") << u"folder"_s;
     }
@@ -283,6 +286,14 @@ private slots:
             if (!fixedSettings->ok())
                 QSKIP("no file can be made unchangeable here");
             said = u"家計簿の設定ファイルに書き込めません。\r"_s + settings + u"\rファイルが変更できないように設定されています。"_s;
+        } else if (refusal == u"database") {
+            // Made so while the book is open: its folder and settings file
+            // take writes.
+            const QString database = folder + u"/PomuZenitData.db"_s;
+            fixedSettings = std::make_unique<UnwritableFile>(database);
+            if (!fixedSettings->ok())
+                QSKIP("no file can be made unchangeable here");
+            said = u"家計簿のデータベースを置き換えられません。\r"_s + database + u"\rファイルが変更できないように設定されています。"_s;
         } else if (refusal == u"room") {
             windows.room = [](const QString &) { return qint64(100000); };
             said = u"ディスクの空きが足りません。\r"_s + folder + u"\r新しいパスワードで家計簿を書き直すには"_s;
@@ -312,15 +323,33 @@ private slots:
             QVERIFY(QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner));
     }
 
-    // Setting a password rewrites the kept backups under one bar of their
-    // own (no routine's bar over it), naming each backup as it goes;
-    // キャンセル there asks first, then removes the backups not yet
-    // rewritten and names them, so that none stays readable without the
-    // password. The book comes back, asking the password it has now.
-    void stoppingTheBackUpsRewriteLeavesNoneReadable()
+    // Setting or changing a password rewrites the kept backups under one bar
+    // of their own (no routine's bar over it), naming each backup as it
+    // goes; キャンセル there asks first, then leaves the backups not yet
+    // rewritten as they are, each named with the password it needs. Only
+    // those readable without any password may go, and only when the user,
+    // told which, says so. The book comes back, asking the password it has
+    // now.
+    void stoppingTheBackUpsRewriteKeepsEveryBackUp_data()
     {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("removePlain"); // the answer to removing the plain ones (0: not asked)
+        QTest::newRow("setting, the plain ones removed") << QString() << int(mrYes);
+        QTest::newRow("setting, the plain ones kept") << QString() << int(mrNo);
+        QTest::newRow("changing") << u"old1"_s << 0;
+    }
+    void stoppingTheBackUpsRewriteKeepsEveryBackUp()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, removePlain);
         book().reg->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         const QString folder = makeBook(u"A"_s);
+        if (!before.isEmpty())
+            ProtectBookFolder(TEngineWindows::none(), nullptr, folder, QString(), before);
+        windows.password = [before](const QString &, QString &typed) {
+            typed = before;
+            return true;
+        };
         QString f = folder;
         for (int i = 0; i < 2; ++i) {
             QVERIFY(dm->OpenBook(u"A"_s, f));
@@ -334,6 +363,8 @@ private slots:
         auto restore = qScopeGuard([showAfter] { WorkProgress::ShowAfterMs = showAfter; });
 
         QStringList answers{u"pw"_s, u"pw"_s, u"pw"_s};
+        if (!before.isEmpty())
+            answers.prepend(before);
         QStringList bars;
         bool pressed = false;
         QTimer user;
@@ -359,10 +390,19 @@ private slots:
         user.start();
         TFrameDataKanri page(StandalonePageContext(*dm));
         page.ApplicationEvents1Idle();
+        const QString notRewritten = generations + u"A_2.pbk\r"_s + generations + u"A_3.pbk"_s;
         DialogQueue dialogs;
-        dialogs.answer(mrYes, u"中止すると、まだ新しいパスワードで書き直していないバックアップを"_s)
-            .answer(mrOk, u"中止したため、まだ書き直していなかった次のバックアップを削除しました。\r"_s + generations
-                              + u"A_2.pbk\r"_s + generations + u"A_3.pbk"_s);
+        dialogs.answer(mrYes, u"中止しますか？\rまだ新しいパスワードで書き直していないバックアップは、書き直さずにそのまま残します。"_s);
+        if (removePlain != 0)
+            dialogs.answer(removePlain, u"次のバックアップは新しいパスワードで書き直していないため、パスワードなしで読めます。\r"_s
+                                            + notRewritten + u"\r\r削除しますか？"_s);
+        dialogs.answer(mrOk, u"中止しました。\r\r"_s
+                                 + (removePlain == mrYes ? u"パスワードなしで読める次のバックアップを削除しました。\r"_s
+                                    : removePlain == mrNo
+                                        ? u"次のバックアップは新しいパスワードで書き直していないため、パスワードなしで読めるまま残っています。\r"_s
+                                        : u"次のバックアップは新しいパスワードで書き直していないため、以前のパスワードで保護されたまま"
+                                          u"残っています。これらから復元するときは、そのバックアップを作ったときのパスワードを入力してください。\r"_s)
+                                 + notRewritten);
         page.FrBtnPassword->click();
         QVERIFY(dialogs.done());
         QVERIFY(answers.isEmpty());
@@ -377,8 +417,16 @@ private slots:
             QVERIFY2(shown.startsWith(caption + u" | "_s + caption + u"\n"_s), qPrintable(shown));
         QVERIFY(bars.contains(caption + u" | "_s + caption + u"\nA_2.pbk（2 / 3）"_s));
 
-        // What was rewritten opens only with the password; the rest is gone.
-        QCOMPARE(KeptArchivesOf(generations, u"A"_s), QStringList{generations + u"A_1.pbk"_s});
+        // What was rewritten opens only with the new password; what was not
+        // is there as it was, under the password it had, unless the user
+        // chose to remove it.
+        const QStringList kept = KeptArchivesOf(generations, u"A"_s);
+        QCOMPARE(kept.size(), removePlain == mrYes ? 1 : 3);
+        const QStringList databases = KeptCopyCheck::keptDatabases(generations, u"A"_s, folder, env->path(u"scratch"_s));
+        for (const QString &database : databases) {
+            const QString key = database.contains(u"A_1.pbk"_s) ? u"pw"_s : before;
+            QVERIFY2(KeptCopyCheck::opensWith(database, key), qPrintable(database));
+        }
         QVERIFY(!KeptCopiesPending(folder));
     }
 

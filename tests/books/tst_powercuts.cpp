@@ -20,6 +20,7 @@
 #include "FileOpLog.h"
 #include "FirstBookWizard.h"
 #include "JournalLine.h"
+#include "KeptCopyCheck.h"
 #include "TestEnv.h"
 #include "books/FormBackUp.h"
 #include "dialogs/BookStartup.h"
@@ -28,6 +29,7 @@
 #include "session/DatMod.h"
 #include "session/DatModBackUp.h"
 #include "session/DatModLock.h"
+#include "session/DataPassword.h"
 #include "engine/DerivedData.h"
 #include "engine/MasterTotals.h"
 #include "engine/MeisaiClientDataSet.h"
@@ -45,8 +47,9 @@
 using namespace Qt::StringLiterals;
 
 // Power cuts during the work whose end the program reports: a save with the
-// close and its automatic backup, a restore over a book, a change of
-// settings, a new user's first book made by the wizard. Each workload runs in a child process of this program with the
+// close and its automatic backup, a close whose rotation meets a generation
+// that cannot move, a restore over a book, a change of settings, a change of
+// the data password, a new user's first book made by the wizard. Each workload runs in a child process of this program with the
 // file-operation recorder preloaded; every state a cut can leave of the
 // folders it wrote (CrashStates.h) is written back in place and opened by the
 // program's own next start, and what the program had reported done before
@@ -58,6 +61,9 @@ namespace {
 
 const QString BookName = u"家計簿"_s;
 const char WorkloadEnv[] = "POMU_POWERCUT_WORKLOAD";
+// The book's password before and after the change the password workload makes.
+const QString OldPassword = u"old1"_s;
+const QString NewPassword = u"new2"_s;
 // Random choices drawn at every cut beside "all lost" and "all kept".
 constexpr int SamplesPerCut = 3;
 
@@ -199,6 +205,17 @@ int runWorkload(const QString &workload)
         return firstBookThenSave();
     TestWindows windows;
     windows.base = &DialogWindows::shared();
+    // The book's password as the user types it: the log-in's, then the
+    // change's current one and the new one twice.
+    QStringList typed{OldPassword, OldPassword, NewPassword, NewPassword};
+    if (workload == u"password")
+        windows.password = [&typed](const QString &prompt, QString &password) {
+            mark(u"asked: "_s + prompt);
+            if (typed.isEmpty())
+                return false;
+            password = typed.takeFirst();
+            return true;
+        };
     TDatMod dm;
     dm.SetWindows(windows);
     const TBook book = dm.Book();
@@ -216,6 +233,17 @@ int runWorkload(const QString &workload)
         return changeSettings(dm, book);
     if (workload == u"check")
         return saveDuringTheCheck(dm, book);
+    if (workload == u"password") {
+        if (!dm.ChangeDataPassword())
+            return 4;
+        mark(u"changed"_s);
+        return 0;
+    }
+    if (workload == u"stuck") {
+        dm.CloseAndBackUp(true);
+        mark(u"closed"_s);
+        return 0;
+    }
     return 3;
 }
 
@@ -277,6 +305,8 @@ private:
     QString folder;
 
     QString generationFolder() const { return place + u"/AutoBackUp"_s; }
+    // How the next start answers a password question (none asked when null).
+    std::function<bool(const QString &prompt, QString &password)> nextStartPassword;
     QString userSettings() const { return Folders::userSettingsFile(); }
 
     // Row counts of a book folder, read from a copy of it so that a journal
@@ -310,7 +340,11 @@ private:
         for (int n = 0; n < 4; ++n)
             DialogScript::push(DialogScript::Answer{DialogScript::Kind::Message, mrOk, QString(), QString()});
         {
+            TestWindows windows;
+            windows.password = nextStartPassword;
             TDatMod next;
+            if (nextStartPassword)
+                next.SetWindows(windows);
             *opened = next.OpenAtStartup() && next.bookData().DataOpen;
             // The check after an unclean end has its say before the close.
             if (*opened)
@@ -394,10 +428,13 @@ private:
     // start says nothing (but what `sayable` lets it say) and leaves none of
     // the program's leftovers, and `promises` names what else the state
     // broke (`opened`: the book opened). The cuts begin at the marker firstCut.
+    // `hold` makes what the state stands on that no file holds (a file made
+    // unchangeable), for as long as the state is looked at.
     Verdict checkStates(const CrashStates &states,
                         const std::function<QStringList(const CrashStates::State &, bool opened)> &promises,
                         const std::function<bool(const QString &said)> &sayable = {}, int samples = SamplesPerCut,
-                        const QString &firstCut = u"start"_s)
+                        const QString &firstCut = u"start"_s,
+                        const std::function<std::shared_ptr<void>()> &hold = {})
     {
         Verdict verdict;
         states.forEachState(states.markerAt(firstCut), samples, 20240501, [&](const CrashStates::State &state) {
@@ -406,6 +443,7 @@ private:
                 verdict.add(state, {why});
                 return;
             }
+            const std::shared_ptr<void> held = hold ? hold() : nullptr;
             QStringList broke;
             bool opened = false;
             QStringList said = openAtNextStart(&opened);
@@ -539,6 +577,7 @@ private slots:
     }
     void cleanup()
     {
+        nextStartPassword = nullptr;
         ram.reset();
         env.reset();
     }
@@ -818,6 +857,165 @@ private slots:
                 return text.startsWith(u"家計簿のデータベースが壊れています。"_s) || namesKeptLines(text, kept);
             });
         expectNothingBroken("save during the check, damaged journal", verdict, 10);
+    }
+
+    // A close whose rotation meets a generation that cannot be moved (a
+    // folder under a generation's name, a generation made unchangeable):
+    // wherever a power cut falls, the next start finds every generation
+    // under the name it had before that close, none lost or hidden, and says
+    // at most once that the close's backup could not be made a generation.
+    void stuckRotation_data()
+    {
+        QTest::addColumn<bool>("unchangeable");
+        QTest::newRow("a folder under a generation's name") << false;
+        QTest::newRow("a generation made unchangeable") << true;
+    }
+    void stuckRotation()
+    {
+        QFETCH(bool, unchangeable);
+        {
+            TDatMod dm;
+            dm.UserIni()->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 4);
+        }
+        for (int close = 0; close < 4; ++close)
+            openAndClose(true);
+        const auto generation = [this](int n) { return generationFolder() + u'/' + BackUpGenerationName(BookName, n); };
+        QMap<QString, QByteArray> before; // each generation's bytes ("" for a folder)
+        for (int n = 1; n <= 4; ++n) {
+            QFile f(generation(n));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            before.insert(generation(n), f.readAll());
+        }
+        const QString stuck = generation(unchangeable ? 2 : 3);
+        std::unique_ptr<UnwritableFile> frozen;
+        if (unchangeable) {
+            frozen = std::make_unique<UnwritableFile>(stuck);
+            if (!frozen->ok())
+                QSKIP("no file can be made unchangeable here");
+        } else {
+            QVERIFY(QFile::remove(stuck));
+            QVERIFY(TestEnv::writeFile(stuck + u"/inside"_s, "the user's"));
+            before[stuck] = QByteArray();
+        }
+        CrashStates states;
+        record(u"stuck"_s, states);
+        frozen.reset();
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList dialogs = dialogsOf(states);
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY2(dialogs.first().startsWith(u"自動バックアップを作成できませんでした。\r古いバックアップの世代を繰り下げられない"_s),
+                 qPrintable(dialogs.first()));
+        int saidInState = 0;
+        const Verdict verdict = checkStates(
+            states,
+            [&](const CrashStates::State &, bool opened) {
+                QStringList broke;
+                if (!opened)
+                    broke << u"the book did not open"_s;
+                if (saidInState > 1)
+                    broke << u"the start said %1 times that the backup was not made a generation"_s.arg(saidInState);
+                saidInState = 0;
+                for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                    const QFileInfo info(it.key());
+                    if (it.value().isEmpty()) {
+                        if (!info.isDir())
+                            broke << u"the folder under a generation's name is gone: "_s + info.fileName();
+                        continue;
+                    }
+                    QFile f(it.key());
+                    if (!f.open(QIODevice::ReadOnly) || f.readAll() != it.value())
+                        broke << u"a generation is not under its name: "_s + info.fileName();
+                }
+                return broke;
+            },
+            [&](const QString &said) {
+                const bool rotation = said.startsWith(u"前回家計簿を閉じたときの自動バックアップを作成できませんでした。"_s);
+                saidInState += rotation;
+                return rotation;
+            },
+            SamplesPerCut, u"start"_s,
+            [&]() -> std::shared_ptr<void> {
+                if (!unchangeable)
+                    return nullptr;
+                return std::make_shared<UnwritableFile>(stuck);
+            });
+        expectNothingBroken("stuck rotation", verdict, 5);
+    }
+
+    // A password change (old1 to new2) over a generation, cut by a power
+    // cut anywhere: the next start opens the book with the password it has
+    // and, asked the earlier password for the backups the change had not
+    // reached, is cancelled. Every generation is there under its name, under
+    // the password it needs (never readable without one), none removed.
+    void passwordChangeCancelledAtTheQuestion()
+    {
+        ProtectBookFolder(TEngineWindows::none(), nullptr, folder, QString(), OldPassword);
+        {
+            TDatMod dm;
+            dm.UserIni()->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 1);
+            TestWindows windows;
+            windows.password = [](const QString &, QString &password) {
+                password = OldPassword;
+                return true;
+            };
+            dm.SetWindows(windows);
+            QString f = folder;
+            QVERIFY(dm.OpenBook(BookName, f));
+            dm.CloseAndBackUp(true);
+        }
+        QCOMPARE(KeptArchivesOf(generationFolder(), BookName).size(), 1);
+        CrashStates states;
+        record(u"password"_s, states);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(states.markerAt(u"changed"_s) > 0);
+        QStringList asked;
+        nextStartPassword = [&asked](const QString &prompt, QString &password) {
+            asked << prompt;
+            // The book's own question: the new password, then the old one.
+            if (prompt.startsWith(u"パスワードの入力"_s)) {
+                password = NewPassword;
+                return true;
+            }
+            if (prompt == WrongPasswordPrompt()) {
+                password = OldPassword;
+                return true;
+            }
+            // The earlier password of the backups: cancelled.
+            return false;
+        };
+        int questions = 0;
+        const Verdict verdict = checkStates(
+            states,
+            [&](const CrashStates::State &, bool opened) {
+                QStringList broke;
+                if (!opened)
+                    broke << u"the book did not open"_s;
+                questions += int(asked.filter(u"以前の別のパスワードが必要です。"_s).size());
+                asked.clear();
+                const QStringList archives = KeptArchivesOf(generationFolder(), BookName);
+                if (archives.size() != 1)
+                    broke << u"%1 generations instead of 1"_s.arg(archives.size());
+                const QStringList databases =
+                    KeptCopyCheck::keptDatabases(generationFolder(), BookName, folder, env->path(u"unpacked"_s));
+                for (const QString &database : databases) {
+                    const QString name = QFileInfo(database).dir().dirName();
+                    if (KeptCopyCheck::opensWith(database, QString()))
+                        broke << u"a backup reads without a password: "_s + name;
+                    else if (!KeptCopyCheck::opensWith(database, NewPassword)
+                             && !KeptCopyCheck::opensWith(database, OldPassword))
+                        broke << u"a backup opens with neither password: "_s + name;
+                }
+                return broke;
+            },
+            [](const QString &said) { return said.startsWith(u"前回のパスワードの変更"_s); }, 0,
+            // From the new password given on: the close before it rotates
+            // the generations as every close does.
+            u"asked: もう一度新しいパスワード"_s);
+        expectNothingBroken("password change, the earlier password not given", verdict, 10);
+        // Some state had backups the change had not reached.
+        QVERIFY(questions > 0);
     }
 
     // The user's and the book's settings written while the book is open:

@@ -95,7 +95,9 @@ private slots:
         QElapsedTimer wall;
         wall.start();
         int kills = 0, leftBehind = 0;
-        while (kills < 30 && (kills < 8 || wall.elapsed() < 6000)) {
+        // Until some kill has left something for the start to remove (most
+        // fall where nothing is half written), within bounds.
+        while (kills < 60 && (kills < 8 || wall.elapsed() < 6000 || leftBehind == 0)) {
             int pipeEnds[2];
             QCOMPARE(::pipe(pipeEnds), 0);
             const pid_t pid = ::fork();
@@ -115,8 +117,10 @@ private slots:
             QCOMPARE(::waitpid(pid, &status, 0), pid);
             QVERIFY2(running && WIFSIGNALED(status), "the writing child ended by itself");
             ++kills;
+            // The copy a close packs from, in the temporary folder.
+            const QStringList copies = QDir(QDir::tempPath()).entryList({u"pomu-snapshot-*"_s}, QDir::Files);
             const QStringList left = KeptCopyCheck::leftovers(generations) + KeptCopyCheck::leftovers(folder);
-            leftBehind += int(left.size()) - usersHidden;
+            leftBehind += int(left.size()) - usersHidden + int(copies.size());
 
             // The next start, as the program makes it.
             DialogScript::start();
@@ -125,6 +129,7 @@ private slots:
             QCOMPARE(DialogScript::shown().size(), 0);
             DialogScript::stop();
             dm->CloseAndBackUp(false);
+            QCOMPARE(QDir(QDir::tempPath()).entryList({u"pomu-snapshot-*"_s}, QDir::Files), QStringList());
             QStringList stayed = KeptCopyCheck::leftovers(generations) + KeptCopyCheck::leftovers(folder);
             stayed.sort();
             QCOMPARE(stayed, (QStringList{u".PomuZenitData.ini.bak"_s, u".memo"_s, u".rekey-notes"_s,

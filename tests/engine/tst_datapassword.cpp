@@ -255,7 +255,11 @@ private slots:
         QCOMPARE(prompts.size(), asked);
         QCOMPARE(prompts.first(), QStringLiteral("パスワードの入力 :"));
         if (asked > 1)
-            QCOMPARE(prompts.at(1), QStringLiteral("パスワードが違うか、家計簿のファイルの先頭が壊れています。\r（先頭が壊れていると、正しいパスワードも違うと判断されます。何度入力しても開けないときは、バックアップから復元してください。）\rもう一度 :"));
+            // The likely cause first; a restore named only with what it replaces.
+            QVERIFY2(prompts.at(1).startsWith(QStringLiteral("パスワードが違います。入力したパスワードを確かめて"))
+                         && prompts.at(1).contains(QStringLiteral("家計簿はバックアップを作ったときの内容に置き換わり、"
+                                                                  "そのあとで入力した内容は失われます。")),
+                     qPrintable(prompts.at(1)));
         QCOMPARE(dm->bookData().DataOpen, opens);
         QCOMPARE(opening.passwordCancelled(), !opens);
     }
@@ -429,18 +433,24 @@ private slots:
     }
 
     // A kept copy that cannot be written again under the new password (a
-    // damaged archive, one under a password the user no longer has) would
-    // stay readable without it: the user is told, and it is removed; the
-    // other generations are written again as usual.
-    void keptCopyThatCannotFollowIsRemoved_data()
+    // damaged archive, one under a password the user no longer has) was
+    // never readable without a password: it stays as it is, named as what
+    // it is; the other generations are written again as usual.
+    void keptCopyThatCannotFollowIsKept_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("damaged archive") << "damaged";
-        QTest::newRow("archive under another password") << "other password";
+        QTest::addColumn<QString>("message");
+        QTest::newRow("damaged archive") << "damaged"
+                                         << "次のバックアップは開けなかったため（壊れています）、書き直さずにそのまま残しています。\r";
+        QTest::newRow("archive under another password")
+            << "other password"
+            << "次のバックアップは新しいパスワードで書き直していないため、以前のパスワードで保護されたまま残っています。"
+               "これらから復元するときは、そのバックアップを作ったときのパスワードを入力してください。\r";
     }
-    void keptCopyThatCannotFollowIsRemoved()
+    void keptCopyThatCannotFollowIsKept()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, message);
         const QString folder = makeBook("b");
         QVERIFY(open(folder));
         dm->CloseAndBackUp(true);
@@ -456,17 +466,13 @@ private slots:
             ProtectBookFolder(TEngineWindows::none(), dm->bookData().BookIni(), other, QString(), "forgotten");
             QVERIFY(WriteBookArchive(stray, other, "book"));
         }
-        // The change's own generation moves every older one up by one.
-        const QString moved = generations + "/" + BackUpGenerationName("book", 8);
+        const QByteArray strayBytes = fileBytes(stray);
         QVERIFY(open(folder));
         answerPasswords({"pw", "pw"});
-        // Neither was readable without a password, and neither is said to have been.
-        expectMessage(mrOk, "次のバックアップは開けなかったため（以前のパスワードが入力されなかったか、壊れています）、"
-                            "新しいパスワードで書き直さずに削除しました。\r" + moved);
+        expectMessage(mrOk, message + stray);
         QVERIFY(dm->ChangeDataPassword());
-        QVERIFY(!QFile::exists(moved));
-        QVERIFY(!QFile::exists(stray));
-        QCOMPARE(KeptArchivesOf(generations, "book").size(), 2);
+        QCOMPARE(fileBytes(stray), strayBytes);
+        QCOMPARE(KeptArchivesOf(generations, "book").size(), 3);
     }
 
     // While the book has a password its notepad is inside the encrypted

@@ -21,6 +21,7 @@
 #include "engine/BookCheck.h"
 #include "session/BookFolders.h"
 #include "session/DatMod.h"
+#include "session/DataPassword.h"
 #include "session/DatModBackUp.h"
 #include "session/DatModLock.h"
 #include "engine/DatModSchema.h"
@@ -657,7 +658,7 @@ private slots:
         QString f = folder;
         QVERIFY(dm->OpenBook("秘密", f));
         QVERIFY(dm->bookData().DataOpen);
-        QCOMPARE(prompts, (QStringList{"パスワードの入力 :", "パスワードが違うか、家計簿のファイルの先頭が壊れています。\r（先頭が壊れていると、正しいパスワードも違うと判断されます。何度入力しても開けないときは、バックアップから復元してください。）\rもう一度 :"}));
+        QCOMPARE(prompts, (QStringList{"パスワードの入力 :", WrongPasswordPrompt()}));
         QVERIFY(dm->bookData().HimokuTbl->locate("CODE", 100));
 
         // The flush keeps the password; the close forgets it.

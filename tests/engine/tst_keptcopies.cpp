@@ -103,32 +103,30 @@ private slots:
     // and before its copies followed, or before the book did: the next
     // opening finishes it before the book is shown and says what it did.
     // Copies still under the old password are written again once it is
-    // given, and removed when it is not.
+    // given; when it is not, they stay under it, named so, never removed.
     void cutShortChangeIsFinishedAtOpening_data()
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<bool>("bookKeyed");
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("copiesKept");
+        QTest::addColumn<QString>("copiesKey"); // the key every copy opens with afterwards
         const QString finished = QStringLiteral("前回のパスワードの変更が途中で止まっていたため、続きを済ませました。\r"
                                                 "次のバックアップを家計簿のパスワードで書き直しました。");
-        QTest::newRow("set, cut after the book") << QString() << true << QStringList{"new2"} << finished << true;
+        QTest::newRow("set, cut after the book") << QString() << true << QStringList{"new2"} << finished << "new2";
         QTest::newRow("change, old password given")
-            << QStringLiteral("old1") << true << QStringList{"new2", "wrong", "old1"} << finished << true;
-        // Copies under the older password were never readable without one,
-        // and are not said to have been.
+            << QStringLiteral("old1") << true << QStringList{"new2", "wrong", "old1"} << finished << "new2";
         QTest::newRow("change, old password not given")
             << QStringLiteral("old1") << true << QStringList{"new2", "<cancel>"}
-            << QStringLiteral("前回のパスワードの変更が途中で止まっていたため、続きを済ませました。\r\r"
-                              "次のバックアップは開けなかったため（以前のパスワードが入力されなかったか、壊れています）、"
-                              "新しいパスワードで書き直さずに削除しました。")
-            << false;
+            << QStringLiteral("前回のパスワードの変更が途中で止まっていたため、続きを行いました。\r\r"
+                              "次のバックアップは新しいパスワードで書き直していないため、以前のパスワードで保護されたまま"
+                              "残っています。これらから復元するときは、そのバックアップを作ったときのパスワードを入力してください。")
+            << "old1";
         QTest::newRow("set, cut before the book")
             << QString() << false << QStringList()
             << QStringLiteral("前回のパスワードの変更は途中で止まったため、家計簿のパスワードは変わっていません。\r"
                               "家計簿にはパスワードがかかっていません。")
-            << true;
+            << QString();
     }
     void cutShortChangeIsFinishedAtOpening()
     {
@@ -136,7 +134,7 @@ private slots:
         QFETCH(bool, bookKeyed);
         QFETCH(QStringList, answers);
         QFETCH(QString, message);
-        QFETCH(bool, copiesKept);
+        QFETCH(QString, copiesKey);
         const QString folder = bookWithCopies(before);
         QVERIFY(!folder.isEmpty());
         QCOMPARE(keptDatabases(folder).size(), 3);
@@ -149,25 +147,32 @@ private slots:
         answerPasswords(answers);
         expectMessage(mrOk, message);
         QVERIFY(open(folder));
+        // The question names the backup and how far the work has come.
         if (answers.size() > 1)
-            QCOMPARE(prompts.mid(1, 1), QStringList{"以前の別のパスワードが必要です。\r"
-                                                    "前回のパスワードの変更が途中で止まったため、以前のパスワードのままの"
-                                                    "バックアップがあります。\r（キャンセルすると、そのバックアップは削除します）"});
+            QCOMPARE(prompts.mid(1, 1),
+                     QStringList{"以前の別のパスワードが必要です。\r前回のパスワードの変更が途中で止まったため、次のバックアップは"
+                                 "以前のパスワードのままです（書き直すバックアップ 3 件のうち 1 件目）。\r"
+                                 + dm->AutoBackUpFolder() + "/" + BackUpGenerationName("book", 1)
+                                 + "\r以前のパスワードを入力してください。（キャンセルすると、以前のパスワードのバックアップは"
+                                   "書き直さずにそのまま残します）"});
         QVERIFY(!KeptCopiesPending(folder));
         const QString key = bookKeyed ? QStringLiteral("new2") : before;
         QCOMPARE(dm->BookProtected(), !key.isEmpty());
+        // Every copy is there, under the password the message gives it.
         const QStringList databases = keptDatabases(folder);
-        QCOMPARE(databases.size(), copiesKept ? 3 : 0);
+        QCOMPARE(databases.size(), 3);
         for (const QString &database : databases) {
-            QVERIFY2(KeptCopyCheck::opensWith(database, key), qPrintable(database));
-            if (!key.isEmpty())
+            QVERIFY2(KeptCopyCheck::opensWith(database, copiesKey), qPrintable(database));
+            if (!copiesKey.isEmpty())
                 QVERIFY2(!KeptCopyCheck::opensWith(database, QString()), qPrintable(database));
         }
     }
 
-    // Copies that can neither follow nor be removed when the opening
-    // finishes a change: each is named with the reason, and the mark stays
-    // until a later opening has them follow.
+    // Copies readable without a password that cannot follow when the
+    // opening finishes a change (their folder refuses new files): the user
+    // is asked whether they go, told which; chosen to go and stuck, each is
+    // named with the reason, and the mark stays until a later opening has
+    // them follow.
     void copiesThatCannotGoAreNamed()
     {
         const QString folder = bookWithCopies(QString());
@@ -182,8 +187,10 @@ private slots:
             if (!readOnly.ok())
                 QSKIP("no way to make a folder refuse new files here");
             answerPasswords({"pw"});
-            expectMessage(mrOk, "次のバックアップは書き直すことも削除することもできませんでした。"
-                                "パスワードなしで読めるおそれがあります。ファイルを確かめて削除してください。\r"
+            expectMessage(mrYes, "次のバックアップは新しいパスワードで書き直していないため、パスワードなしで読めます。\r"
+                                     + archives.join("\r") + "\r\r削除しますか？");
+            expectMessage(mrOk, "次のバックアップは削除できませんでした。パスワードなしで読めます。"
+                                "ファイルを確かめて削除してください。\r"
                                 + archives.first() + "\r(");
             QVERIFY(open(folder));
             // Each named with the system's reason.
@@ -202,10 +209,11 @@ private slots:
             QVERIFY2(!KeptCopyCheck::opensWith(database, QString()), qPrintable(database));
     }
 
-    // A copy that can be neither written again nor removed while the change
-    // runs (a file the file system will not let go of): named with the
-    // reason, never said removed. The log-in right after the change does
-    // not say it again; a later opening, once the file can go, has it follow.
+    // A copy readable without a password that can be neither written again
+    // nor removed while the change runs (a file the file system will not
+    // let go of): the user chose it to go, and it is named with the reason,
+    // never said removed. The log-in right after the change does not say it
+    // again; a later opening, once the file can go, has it follow.
     void copyThatCannotGoDuringTheChangeIsNamed()
     {
         const QString folder = bookWithCopies(QString());
@@ -217,9 +225,11 @@ private slots:
             if (!stubborn.ok())
                 QSKIP("no way to make a file refuse to be replaced here");
             answerPasswords({"pw", "pw"});
-            const QString left = "次のバックアップは書き直すことも削除することもできませんでした。"
-                                 "パスワードなしで読めるおそれがあります。ファイルを確かめて削除してください。\r"
+            const QString ask = "次のバックアップは新しいパスワードで書き直していないため、パスワードなしで読めます。\r" + safety;
+            const QString left = "次のバックアップは削除できませんでした。パスワードなしで読めます。"
+                                 "ファイルを確かめて削除してください。\r"
                                  + safety + "\r(削除する権限がないか、変更できないように設定されています。詳細: ";
+            expectMessage(mrYes, ask);
             expectMessage(mrOk, left);
             QVERIFY(dm->ChangeDataPassword());
             QVERIFY(KeptCopiesPending(folder));
@@ -229,6 +239,7 @@ private slots:
             // A later start, the copy still stuck: the change is not said to
             // have been cut short, nor finished.
             answerPasswords({"pw"});
+            expectMessage(mrYes, ask);
             expectMessage(mrOk, "前回のパスワードの変更のときに書き直せなかったバックアップが、まだ残っています。\r\r" + left);
             QVERIFY(open(folder));
             QVERIFY(KeptCopiesPending(folder));
@@ -243,8 +254,8 @@ private slots:
         QVERIFY(KeptCopyCheck::opensWith(safety + "/PomuZenitData.db", "pw"));
     }
 
-    // A copy under the older password that can neither follow nor go is said
-    // to be left under that password, never readable without one.
+    // A copy under the older password that cannot follow is left under that
+    // password, named with it, never said readable without one nor removed.
     void copyLeftUnderAnOlderPasswordIsSaidAsSuch()
     {
         const QString folder = bookWithCopies(u"old1"_s);
@@ -256,12 +267,13 @@ private slots:
         if (!stubborn.ok())
             QSKIP("no way to make a file refuse to be replaced here");
         answerPasswords({u"old1"_s, u"new2"_s, u"new2"_s});
-        expectMessage(mrOk, u"次のバックアップは書き直すことも削除することもできませんでした。"
-                            u"以前のパスワードのまま残っています。ファイルを確かめて削除してください。\r"_s
-                                + safety + u"\r("_s);
+        expectMessage(mrOk, u"次のバックアップは新しいパスワードで書き直していないため、変更する前のパスワードで保護された"
+                            u"まま残っています。これらから復元するときは、変更する前のパスワードを入力してください。\r"_s
+                                + safety);
         QVERIFY(dm->ChangeDataPassword());
         QVERIFY(!DialogScript::shown().last().text.contains(u"パスワードなしで読める"_s));
-        QVERIFY(KeptCopiesPending(folder));
+        QVERIFY(!KeptCopiesPending(folder));
+        QVERIFY(KeptCopyCheck::opensWith(safety + u"/PomuZenitData.db"_s, u"old1"_s));
     }
 };
 

@@ -502,8 +502,8 @@ private slots:
         QCOMPARE(prompts.size(), asked);
         // Asked again, the user hears that a torn start reads as a wrong password.
         if (asked > 1)
-            QVERIFY2(prompts.at(1).startsWith("パスワードが違うか、")
-                         && prompts.at(1).contains("先頭が壊れていると、正しいパスワードも違うと判断されます。"),
+            QVERIFY2(prompts.at(1).startsWith("パスワードが違います。")
+                         && prompts.at(1).contains("先頭が壊れていると、正しいパスワードも違うと判断されます"),
                      qPrintable(prompts.at(1)));
         QVERIFY(readAll(bookFile()) == asFound);
         if (damage) {

@@ -113,15 +113,18 @@ class TestRekeyKills : public QObject, private BookFixture::BookPlace
 
     // The next opening, answered as the user would: the book's password is
     // the new one or, when the change never reached the book, the old one;
-    // an earlier password asked for is the old one. The key the book opened
+    // an earlier password asked for is the old one, or the question is
+    // cancelled when the user does not give it. The key the book opened
     // with.
-    QString openAgain(const QString &before, const QString &after)
+    QString openAgain(const QString &before, const QString &after, bool giveOld = true)
     {
         QStringList tries{after, before};
         windows.password = [&](const QString &prompt, QString &password) {
-            if (prompt.startsWith(u"以前の別のパスワード"_s) || prompt.startsWith(u"パスワードが違います。"_s)) {
+            // A kept copy's key, asked once; asked again, it was wrong.
+            const bool again = prompt == u"パスワードが違います。もう一度 :"_s;
+            if (prompt.startsWith(u"以前の別のパスワード"_s) || again) {
                 password = before;
-                return !before.isEmpty() && !prompt.startsWith(u"パスワードが違います。"_s);
+                return giveOld && !before.isEmpty() && !again;
             }
             if (tries.isEmpty())
                 return false;
@@ -147,16 +150,20 @@ class TestRekeyKills : public QObject, private BookFixture::BookPlace
         return key;
     }
 
-    // Every file the program keeps of the book opens with key, and none
-    // without it while the book has one; no leftover anywhere.
-    void expectEverythingUnder(const QString &key, const QString &moment)
+    // Every file the program keeps of the book opens with key (or, when
+    // given, with older: the password a copy not rewritten needs), and none
+    // without one while the book has one; no leftover anywhere.
+    void expectEverythingUnder(const QString &key, const QString &moment, const QString &older = QString())
     {
         QStringList files{folder + u"/PomuZenitData.db"_s};
         files << KeptCopyCheck::keptDatabases(generations, Name, folder, env->path(u"scratch"_s));
-        // Two generations, the one the change writes first and the safety copy.
-        QVERIFY2(files.size() >= 3, qPrintable(moment));
+        // The book, its two generations (the change's close writes one and
+        // drops the oldest) and the safety copy: none lost.
+        QVERIFY2(files.size() == 4, qPrintable(moment + u": "_s + files.join(u", "_s)));
         for (const QString &file : std::as_const(files)) {
-            QVERIFY2(KeptCopyCheck::opensWith(file, key), qPrintable(moment + u": "_s + file));
+            const bool opens = KeptCopyCheck::opensWith(file, key)
+                || (!older.isEmpty() && file != files.first() && KeptCopyCheck::opensWith(file, older));
+            QVERIFY2(opens, qPrintable(moment + u": "_s + file));
             if (!key.isEmpty())
                 QVERIFY2(!KeptCopyCheck::opensWith(file, QString()), qPrintable(moment + u": "_s + file));
         }
@@ -173,13 +180,17 @@ private slots:
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("set") << QString() << u"new2"_s;
-        QTest::newRow("change") << u"old1"_s << u"new2"_s;
+        QTest::addColumn<bool>("giveOld"); // the old password given when the next opening asks it
+        QTest::newRow("set") << QString() << u"new2"_s << true;
+        QTest::newRow("change") << u"old1"_s << u"new2"_s << true;
+        // Every copy the change had not reached stays, under the old password.
+        QTest::newRow("change, the old password not given") << u"old1"_s << u"new2"_s << false;
     }
     void killedChangeLeavesNothingReadable()
     {
         QFETCH(QString, before);
         QFETCH(QString, after);
+        QFETCH(bool, giveOld);
         makeBookWithCopies(before);
         const QString pristine = env->path(u"pristine"_s);
         QVERIFY(FileOps::copy(place(), pristine));
@@ -210,10 +221,10 @@ private slots:
             const QString moment = u"killed after %1 of %2 ms"_s.arg(delay).arg(whole);
             if (runChange(before, after, delay))
                 ++kills;
-            const QString key = openAgain(before, after);
+            const QString key = openAgain(before, after, giveOld);
             QVERIFY2(key == after || key == before, qPrintable(moment + u": the book did not open"_s));
             keys << key;
-            expectEverythingUnder(key, moment);
+            expectEverythingUnder(key, moment, giveOld ? QString() : before);
             reset();
         }
         qInfo("%d kills over a change of %lld ms; the book opened %lld times with the new password", kills, whole,
