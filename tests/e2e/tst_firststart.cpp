@@ -47,6 +47,18 @@ class TestFirstStart : public QObject
 {
     Q_OBJECT
 
+    // The real キャンセル button of the window on screen.
+    static int pressCancel(QDialog &d)
+    {
+        d.show();
+        for (QPushButton *b : d.findChildren<QPushButton *>())
+            if (b->text() == u"キャンセル"_s && b->isVisible()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                break;
+            }
+        return d.result();
+    }
+
 private slots:
     void firstAndSecondStart()
     {
@@ -219,14 +231,7 @@ private slots:
         dialogs.answer(mrOk, u"ユーザー設定ファイルを読み込めません。\r"_s + settings
                                  + u"\r設定として読めないバイトがあります。\r読めなかったファイルは、次の名前で残しました。\r"_s
                                  + settings + u".unreadable-"_s);
-        ModalForms::push([](QDialog &d) {
-            auto &w = dynamic_cast<TFormNewData &>(d);
-            w.show();
-            for (QPushButton *b : w.findChildren<QPushButton *>())
-                if (b->text() == u"キャンセル"_s && b->isVisible())
-                    QTest::mouseClick(b, Qt::LeftButton);
-            return w.result();
-        });
+        ModalForms::push([](QDialog &d) { return pressCancel(dynamic_cast<TFormNewData &>(d)); });
         Startup startup;
         startup.prepareApplication();
         startup.createModules();
@@ -285,20 +290,10 @@ private slots:
         TestEnv env;
         ModalForms::clear();
         DialogQueue dialogs;
-        // The real キャンセル button of the window on screen.
-        const auto pressCancel = [](QDialog &d) {
-            d.show();
-            for (QPushButton *b : d.findChildren<QPushButton *>())
-                if (b->text() == u"キャンセル"_s && b->isVisible()) {
-                    QTest::mouseClick(b, Qt::LeftButton);
-                    break;
-                }
-            return d.result();
-        };
         ModalForms::push([](QDialog &d) { return dynamic_cast<TFormFirstUse &>(d).windowTitle() == u"はじめに"_s
                                                      ? int(mrOk) : int(mrCancel); });
         if (ended == u"folder") {
-            ModalForms::push([pressCancel](QDialog &d) { return pressCancel(dynamic_cast<TFormNewData &>(d)); });
+            ModalForms::push([](QDialog &d) { return pressCancel(dynamic_cast<TFormNewData &>(d)); });
         } else if (ended == u"chooser") {
             // Its window closed, as the chooser has no キャンセル of its own.
             ModalForms::push([](QDialog &d) {
@@ -314,7 +309,7 @@ private slots:
                 QTest::mouseClick(w.ActiOK, Qt::LeftButton);
                 return w.result();
             });
-            ModalForms::push([pressCancel](QDialog &d) { return pressCancel(dynamic_cast<TFormStartData &>(d)); });
+            ModalForms::push([](QDialog &d) { return pressCancel(dynamic_cast<TFormStartData &>(d)); });
         }
 
         Startup startup;

@@ -17,25 +17,6 @@ bool isCurrency(const QVariant &v)
     return v.userType() == qMetaTypeId<Currency>();
 }
 
-QString typeName(FieldType type)
-{
-    switch (type) {
-    case FieldType::Smallint:
-    case FieldType::Integer:
-        return QStringLiteral("整数");
-    case FieldType::Float:
-        return QStringLiteral("実数");
-    case FieldType::Currency:
-        return QStringLiteral("金額");
-    case FieldType::Date:
-        return QStringLiteral("日付");
-    case FieldType::Boolean:
-        return QStringLiteral("論理値");
-    default:
-        return QStringLiteral("文字列");
-    }
-}
-
 // How a value of the type is written, as a refusal asks for it.
 QString typeRule(FieldType type)
 {
@@ -68,7 +49,7 @@ QString typeRule(FieldType type)
 // A value the program handed the field that is not of its type.
 [[noreturn]] void badText(const QString &text, FieldType type)
 {
-    throw EConvertError(QStringLiteral("「%1」は%2として読めません。").arg(text, typeName(type)));
+    throw EConvertError(QStringLiteral("「%1」は%2として読めません。").arg(text, typeRule(type)));
 }
 
 // Two-digit years fall into the fifty years either side of today, so "26/4/1"
