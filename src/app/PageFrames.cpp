@@ -9,7 +9,7 @@
 #include "budget/FrameYosan.h"
 #include "chart/FrameChart.h"
 #include "diary/FrameMemoList.h"
-#include "dialogs/BookStartup.h"
+#include "engine/MyRegistryIniFile.h"
 #include "extraction/FrameTyuSyutu.h"
 #include "figures/NenSyukeiData.h"
 #include "journal/FormAutoRegister.h"
@@ -72,7 +72,7 @@ TMainForm::Parts StandardWindowParts(const TBook &book)
     parts.makeNotepad = [book](QWidget *owner) { return new TFormMemoRandum(book, owner); };
     parts.showFirstUseNote = [reg = book.reg](QWidget *owner) {
         // Settings there but unreadable are a user's who has seen the note.
-        if (reg && UnreadableSettingsReason(reg->fileName()).isEmpty())
+        if (reg && reg->loadError().isEmpty())
             ::ShowFirstUseNote(*reg, owner);
     };
     return parts;

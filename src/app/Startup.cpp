@@ -72,10 +72,12 @@ bool Startup::claimInstance()
             text = applicationTitle()
                 + QStringLiteral(" はすでに起動していますが、呼び出せませんでした。\r"
                                  "起動中のウィンドウを確かめるか、終了してからもう一度起動してください。");
+        else if (outcome == SingleInstance::Outcome::NoLock && m_instance->lockPath().isEmpty())
+            text = QStringLiteral("起動を確かめるためのファイルを作れないため、起動できません。\r")
+                + m_instance->problem();
         else if (outcome == SingleInstance::Outcome::NoLock)
             text = QStringLiteral("起動を確かめるためのファイルを作れないため、起動できません。\r")
-                + (m_instance->lockPath().isEmpty() ? QString() : m_instance->lockPath() + QStringLiteral("\r"))
-                + QLatin1Char('(') + m_instance->problem() + QLatin1Char(')');
+                + m_instance->lockPath() + QStringLiteral("\r(") + m_instance->problem() + QLatin1Char(')');
         m_instance.reset();
         if (!text.isEmpty()) {
             m_exitCode = 1;

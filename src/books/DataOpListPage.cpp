@@ -294,6 +294,15 @@ bool TDataOpListPage::CloseQuery()
     return true;
 }
 
+void TDataOpListPage::GiveUpRefused()
+{
+    // The editor put back with the refused code would hand it over again as
+    // the page closes, and have it refused once more after the window went.
+    if (m_refused)
+        DropOpenEditor(DBGridList);
+    m_refused.reset();
+}
+
 QString TDataOpListPage::refusalText(const Refused &refused)
 {
     const QString code = refused.column == 1 ? u"費目コード"_s : refused.column == 3 ? u"親コード"_s : u"子コード"_s;

@@ -83,8 +83,9 @@ public:
     // false while a code typed into a cell stands refused (told again, the
     // cell reopened with it): the page is not to close over it.
     bool CloseQuery();
-    // Drops a refused code without a word: the user chose to end without it.
-    void GiveUpRefused() { m_refused.reset(); }
+    // Drops a refused code without a word, and the cell's editor that still
+    // holds it: the user chose to end without it.
+    void GiveUpRefused();
     void DBGridListTitleClick(int column);
     void FrBtnListHimokuClick(int target);
     void EditListMotoCodeValueSet();

@@ -503,9 +503,7 @@ bool TDataOpMasterPage::PostRow()
 void TDataOpMasterPage::CancelRow()
 {
     // An open cell editor is closed without handing its text on.
-    const QModelIndex current = DBGridMast->currentIndex();
-    if (QWidget *editor = current.isValid() ? DBGridMast->indexWidget(current) : nullptr)
-        emit DBGridMast->itemDelegateForIndex(current)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    DropOpenEditor(DBGridMast);
     const int row = m_editRow;
     m_editRow = -1;
     m_pending.clear();

@@ -29,6 +29,7 @@
 #include "books/DataOpShared.h"
 #include "books/FormDataOperation.h"
 #include "controls/ControlUtils.h"
+#include "controls/PickListDelegate.h"
 #include "engine/BookData.h"
 #include "engine/BookOpener.h"
 #include "engine/JournalRules.h"
@@ -779,9 +780,7 @@ bool TDataOpSqlPage::afterConfirmed(const std::function<void()> &shown)
 void TDataOpSqlPage::CancelRow()
 {
     // An open cell editor is closed without handing its text on.
-    const QModelIndex current = MyDBGridSql->currentIndex();
-    if (QWidget *editor = current.isValid() ? MyDBGridSql->indexWidget(current) : nullptr)
-        emit MyDBGridSql->itemDelegateForIndex(current)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    DropOpenEditor(MyDBGridSql);
     if (m_editRow >= 0) {
         m_editRow = -1;
         m_pending.clear();

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "controls/CellText.h"
@@ -260,10 +261,23 @@ void TMyDBGrid::commitData(QWidget *editor)
     // Digits typed in full width (as an input method commits them) are the
     // digits they look like in a cell of numbers or days, as in every number
     // box; a text refused all the same goes back as it was typed.
-    if (Field *f = line ? columnField(indexAt(editor->geometry().center()).column()) : nullptr;
-        f && !isTextField(f) && PlainDigits(typed) != typed)
+    const int column = indexAt(editor->geometry().center()).column();
+    Field *field = columnField(column);
+    if (line && field && !isTextField(field) && PlainDigits(typed) != typed)
         line->setText(PlainDigits(typed));
-    QTableView::commitData(editor);
+    {
+        // A text the field cannot read is refused naming the box as its
+        // column's title names it, not by the field's name in the table.
+        const QString title = column >= 0 && column < m_columns.size() ? m_columns[column].caption : QString();
+        const QString label = field ? field->ownDisplayLabel() : QString();
+        if (field && !title.isEmpty())
+            field->setDisplayLabel(title);
+        const auto named = qScopeGuard([field, title, label] {
+            if (field && !title.isEmpty())
+                field->setDisplayLabel(label);
+        });
+        QTableView::commitData(editor);
+    }
     m_committing = nullptr;
     QString error = m_model->lastError();
     // The refusal names what it refuses, where the rule's own words do not.

@@ -163,3 +163,10 @@ void CommitOpenEditor(QAbstractItemView *view)
     emit delegate->commitData(editor);
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
+
+void DropOpenEditor(QAbstractItemView *view)
+{
+    const QModelIndex current = view->currentIndex();
+    if (QWidget *editor = current.isValid() ? view->indexWidget(current) : nullptr)
+        emit view->itemDelegateForIndex(current)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}

@@ -69,3 +69,6 @@ private:
 // Hands the text of the view's open cell editor, if any, to its model and
 // closes the editor: a page that closes its grid keeps what was typed.
 void CommitOpenEditor(QAbstractItemView *view);
+// Closes the view's open cell editor, if any, without handing its text on:
+// what was typed is given up (取消, or a refusal the user ended without).
+void DropOpenEditor(QAbstractItemView *view);

@@ -12,10 +12,6 @@ class TBookOpener;
 // folder, start choice, new book or the first version's data), with several
 // the chooser.
 
-// Why the user's settings file, there, cannot be read; empty when it is not
-// there (a first start) or reads. Such settings make no first start.
-QString UnreadableSettingsReason(const QString &file);
-
 // The first start: true when a new book was made (or converted) and the session
 // points at it; otherwise its start-up counts as ended by the
 // user (TBookOpener::StartupEndedWithoutBook), since nothing was there to fail. importVer1 reads

@@ -35,7 +35,7 @@ bool blankOrControl(QChar c) { return c.isSpace() || c.category() == QChar::Othe
 } // namespace
 
 TFormMemoSearch::TFormMemoSearch(TFrameMemoList *diary)
-    : QWidget(diary, Qt::Window)
+    : QWidget(diary, Qt::Tool)
     , m_diary(diary)
 {
     setObjectName(u"FormMemoSearch"_s);

@@ -740,7 +740,9 @@ void wireSimebiFields(DataSet &ds)
                 bool ok = false;
                 const int v = t.toInt(&ok);
                 if (!ok)
-                    throw EConvertError(QStringLiteral("'%1' は有効な整数値ではありません").arg(t));
+                    throw EConvertError(QStringLiteral("「%1」は締め日に入力できません。"
+                                                       "締め日は日にちの数か「月末」「なし」で入力してください。")
+                                            .arg(t));
                 fld.setAsInteger(v);
             }
         };

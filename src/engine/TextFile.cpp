@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -89,9 +90,32 @@ qsizetype invalidUtf8At(const QByteArray &bytes)
     return -1;
 }
 
+// A line ends with "\r\n", "\n" or a lone "\r" (as older editors wrote
+// it): each is a line end to the editor, and to the count of lines.
+qsizetype lineEndAt(const QByteArray &bytes, qsizetype from, qsizetype *length)
+{
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '\n') {
+            *length = 1;
+            return i;
+        }
+        if (bytes.at(i) == '\r') {
+            *length = i + 1 < bytes.size() && bytes.at(i + 1) == '\n' ? 2 : 1;
+            return i;
+        }
+    }
+    *length = 0;
+    return -1;
+}
+
 int lineOf(const QByteArray &bytes, qsizetype offset)
 {
-    return int(bytes.left(offset).count('\n')) + 1;
+    const QByteArray before = bytes.left(offset);
+    int line = 1;
+    qsizetype length = 0;
+    for (qsizetype at = lineEndAt(before, 0, &length); at >= 0; at = lineEndAt(before, at + length, &length))
+        ++line;
+    return line;
 }
 
 QByteArray encoded(const QString &text, TextEncoding encoding)
@@ -112,24 +136,34 @@ QList<TTextLine> linesOf(const QByteArray &body, TextEncoding encoding)
     QList<TTextLine> lines;
     qsizetype from = 0;
     for (;;) {
-        const qsizetype lf = body.indexOf('\n', from);
+        qsizetype length = 0;
+        const qsizetype end = lineEndAt(body, from, &length);
         TTextLine line;
-        if (lf < 0) {
-            line.bytes = body.mid(from);
-        } else {
-            line.bytes = body.mid(from, lf - from);
-            line.end = QByteArrayLiteral("\n");
-            if (line.bytes.endsWith('\r')) {
-                line.bytes.chop(1);
-                line.end = QByteArrayLiteral("\r\n");
-            }
-        }
+        line.bytes = end < 0 ? body.mid(from) : body.mid(from, end - from);
+        if (end >= 0)
+            line.end = body.mid(end, length);
         line.text = encoding == TextEncoding::ShiftJis ? fromShiftJis(line.bytes) : QString::fromUtf8(line.bytes);
         lines.append(line);
-        if (lf < 0)
+        if (end < 0)
             return lines;
-        from = lf + 1;
+        from = end + length;
     }
+}
+
+// The line end most of the lines have, for the lines typed: "\n" when
+// there is none, "\r\n" when as many lines end so as with "\n".
+QByteArray usualLineEnd(const QList<TTextLine> &lines)
+{
+    QHash<QByteArray, qsizetype> count;
+    for (const TTextLine &line : lines)
+        if (!line.end.isEmpty())
+            ++count[line.end];
+    const qsizetype crlf = count.value(QByteArrayLiteral("\r\n"));
+    const qsizetype lf = count.value(QByteArrayLiteral("\n"));
+    const qsizetype cr = count.value(QByteArrayLiteral("\r"));
+    if (cr > crlf && cr > lf)
+        return QByteArrayLiteral("\r");
+    return crlf > 0 && crlf >= lf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
 }
 
 // Above this many pairs of lines between the first and the last change, the
@@ -230,8 +264,6 @@ bool ReadTextFileAsIs(const QString &path, qint64 limit, TTextFileRead &read, QS
         read.badLine = lineOf(bytes, nul);
         return true;
     }
-    const qsizetype crlf = bytes.count("\r\n");
-    read.form.crlf = crlf > 0 && crlf >= bytes.count('\n') - crlf;
     read.form.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
     const QByteArray body = read.form.byteOrderMark ? bytes.mid(3) : bytes;
     const qsizetype badUtf8 = invalidUtf8At(body);
@@ -253,8 +285,11 @@ bool ReadTextFileAsIs(const QString &path, qint64 limit, TTextFileRead &read, QS
         }
     }
     read.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (read.state == TTextFileRead::State::Text)
+    read.text.replace(u'\r', u'\n');
+    if (read.state == TTextFileRead::State::Text) {
         read.form.lines = linesOf(body, read.form.encoding);
+        read.form.newLine = usualLineEnd(read.form.lines);
+    }
     return true;
 }
 
@@ -264,7 +299,7 @@ bool WriteTextFile(const QString &path, const QString &text, TTextForm &form, QS
         form.encoding == TextEncoding::ShiftJis && fitsShiftJis(text) ? TextEncoding::ShiftJis : TextEncoding::Utf8;
     // Lines kept are their old bytes only while the file keeps its encoding.
     const bool sameEncoding = encoding == form.encoding;
-    const QByteArray newEnd = form.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    const QByteArray newEnd = form.newLine.isEmpty() ? QByteArrayLiteral("\n") : form.newLine;
     const QStringList now = text.split(QLatin1Char('\n'));
     const QList<qsizetype> kept = keptLines(form.lines, now);
     const QList<qsizetype> ends = endsTaken(kept, form.lines.size());

@@ -19,7 +19,7 @@ bool ReadTextFile(const QString &path, QString &text, TextEncoding &encoding, QS
 bool WriteTextFile(const QString &path, const QString &text, TextEncoding &encoding, QString *message = nullptr);
 
 // One line of a file as read: its text, its bytes and its own line end
-// ("\r\n", "\n", or none for the last).
+// ("\r\n", "\n", a lone "\r", or none for the last).
 struct TTextLine
 {
     QString text;
@@ -28,16 +28,16 @@ struct TTextLine
 };
 
 // How a text file's bytes hold its text: the encoding, whether a UTF-8 file
-// starts with a byte order mark, and its line ends. A file whose lines end
-// both ways is taken for the form most of them have; that form is for new
-// lines only. Each line the text still has is written back as it was read
+// starts with a byte order mark, and its line ends ("\r\n", "\n" or a lone
+// "\r"). A file whose lines end in several ways is taken for the form most
+// of them have; that form is for new lines only. Each line the text still has is written back as it was read
 // (lines): its bytes, characters the editor shows alike included, and its own
 // line end; only the lines typed differ from the file.
 struct TTextForm
 {
     TextEncoding encoding = TextEncoding::Utf8;
     bool byteOrderMark = false;
-    bool crlf = false;
+    QByteArray newLine = QByteArrayLiteral("\n");
     QList<TTextLine> lines;
 };
 
@@ -50,7 +50,7 @@ struct TTextFileRead
         TooLarge,   // above the reader's limit; not read at all
     };
     State state = State::Text;
-    // Lines end with "\n" whatever the file has. A file that is not text
+    // Lines end with "\n" whatever the file has (a lone "\r" too). A file that is not text
     // gives what could be read of it, a bad byte shown as U+FFFD; a binary
     // file or one too large gives nothing.
     QString text;

@@ -192,12 +192,12 @@ QString StoredAmountRefusal(double stored)
 {
     if (!IsAmountInRange(stored))
         return AmountTooLargeMessage();
-    if (!IsAmountWithinDigits(Currency::fromStored(stored)))
+    const Currency amount = Currency::fromDouble(stored);
+    if (!IsAmountWithinDigits(amount))
         return AmountNotKeptMessage();
-    // An amount of four decimals is stored as the number nearest to it, the
-    // one its four decimals read back as; any other number has more.
-    const Currency nearest = Currency::fromDouble(stored);
-    return nearest.toDouble() == stored ? QString() : AmountDecimalsMessage();
+    // An amount of four decimals is stored as the number nearest to it; any
+    // other number has more.
+    return amount.toDouble() == stored ? QString() : AmountDecimalsMessage();
 }
 
 QString PlainAmountRefusal(const QString &text)

@@ -60,7 +60,7 @@ bool IsAmountWithinDigits(Currency amount);
 // AmountNotKeptMessage); empty when it can.
 QString AmountRefusal(Currency amount);
 // Why an amount as a book stores it (a number, read back as the program
-// reads it: Currency::fromStored) breaks the rule: AmountTooLargeMessage,
+// reads it: Currency::fromDouble) breaks the rule: AmountTooLargeMessage,
 // AmountNotKeptMessage or, for a number of more decimals than an amount
 // keeps, AmountDecimalsMessage; empty when it keeps it.
 QString StoredAmountRefusal(double stored);

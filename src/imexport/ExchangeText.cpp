@@ -525,7 +525,7 @@ QString FormatExchangeAmount(double stored)
     // checked) the number is written as the shortest text that reads back.
     if (!std::isfinite(stored) || std::fabs(stored) >= 9.0e14)
         return QString::number(stored, 'f', QLocale::FloatingPointShortest);
-    const Currency amount = Currency::fromStored(stored);
+    const Currency amount = Currency::fromDouble(stored);
     return amount.toString(amount.decimalsNeeded());
 }
 

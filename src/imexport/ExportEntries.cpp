@@ -43,6 +43,13 @@ QString unquotedName(QString name, QChar delimiter)
         name.replace(u'.', QChar(0xFF0E));
     else if (delimiter == u'\t' || delimiter == u' ')
         name.replace(delimiter, blank);
+    // The import takes the blanks (and control characters) at either end of
+    // a field written without quotes for no part of it: "ランチ " would come
+    // back as ランチ. It is written as it will be read.
+    while (!name.isEmpty() && name.front().unicode() <= 32)
+        name.remove(0, 1);
+    while (!name.isEmpty() && name.back().unicode() <= 32)
+        name.chop(1);
     // A name that opens with the double quote would be taken for a quoted
     // field by the import's default and by spreadsheets: "特売" would come
     // back as 特売, and a quote never closed would take the lines after it
@@ -50,9 +57,9 @@ QString unquotedName(QString name, QChar delimiter)
     // reads back as it stands ("ATM" 引出) is left alone.
     bool broken = false;
     const QStringList back = SplitLine(name, delimiter, u'"', &broken);
-    if (broken || back.size() != 1 || back.first() != name.trimmed()) {
+    if (broken || back.size() != 1 || back.first() != name) {
         const qsizetype opening = name.indexOf(u'"');
-        if (opening >= 0 && name.left(opening).trimmed().isEmpty())
+        if (opening == 0)
             name[opening] = QChar(0xFF02);
     }
     return name;
@@ -407,7 +414,7 @@ QString ExportChangesQuestion(const ExportChanges &changes)
     return QStringLiteral("次の %1 行の名前は、このファイルにはそのまま書けません。\r"
                           "Shift-JIS で書けない文字は「?」か似た文字に、囲い記号なしでは改行が空白に、"
                           "区切り記号と名前の頭の「\"」が全角の記号か空白に置き換わり、"
-                          "読み込み直すと別の名前になります。\r")
+                          "名前の前後の空白がなくなって、読み込み直すと別の名前になります。\r")
                .arg(changes.lines)
            + list + QStringLiteral("\r\r置き換えて書き込みますか？（いいえ：書き込みません）");
 }

@@ -191,9 +191,7 @@ void TFormMatchList::rowsPost()
 void TFormMatchList::rowsCancel()
 {
     // An open cell editor is closed without handing its text on.
-    const QModelIndex current = DBGrid1->currentIndex();
-    if (QWidget *editor = current.isValid() ? DBGrid1->indexWidget(current) : nullptr)
-        emit DBGrid1->itemDelegateForIndex(current)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    DropOpenEditor(DBGrid1);
     if (m_editRow >= 0 && m_editRow < m_posted.size())
         showTexts(m_editRow, m_posted.at(m_editRow));
     m_editRow = -1;

@@ -182,8 +182,9 @@ private slots:
     }
 
     // Typing into one line changes that line alone: the others keep their
-    // bytes (a no-break space too) and each its own line end; a line typed
-    // into keeps its end, a line added takes the file's usual one.
+    // bytes (a no-break space too) and each its own line end, a lone CR as
+    // an older editor wrote it too; a line typed into keeps its end, a line
+    // added takes the file's usual one.
     void notepadChangesOnlyTheLinesTyped_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -195,6 +196,10 @@ private slots:
         const QString sjis = u"家賃５万\r\n電気\n水道\r\nガス\n"_s;
         const QString sjisAfter = u"家賃５万\r\nx電気\n水道\r\ny\r\nガス\n"_s;
         QTest::newRow("Shift-JIS, mixed line ends") << toShiftJis(sjis) << toShiftJis(sjisAfter);
+        // Mostly lone CRs: the line added ends as they do.
+        const QString cr = u"家賃\r電気\r水道\r\nガス\n"_s;
+        const QString crAfter = u"家賃\rx電気\r水道\r\ny\rガス\n"_s;
+        QTest::newRow("UTF-8, lone CRs") << cr.toUtf8() << crAfter.toUtf8();
     }
     void notepadChangesOnlyTheLinesTyped()
     {

@@ -36,6 +36,8 @@
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Application.h"
 
+using namespace Qt::StringLiterals;
+
 // Start-up: one running copy per user (a second start raises the first copy's
 // window and ends), and the run-wide settings made before the main window.
 //
@@ -142,7 +144,8 @@ private slots:
     }
 
     // A copy that holds the lock without answering, or a lock that cannot be
-    // made: the start says why it ends, and ends with a failure status.
+    // made: the start says why it ends, naming each folder it tried for the
+    // lock and why it could not use it, and ends with a failure status.
     void refusedStartIsSaid_data()
     {
         QTest::addColumn<bool>("heldByAnother");
@@ -177,6 +180,15 @@ private slots:
         QVERIFY(!startup.claimInstance());
         QCOMPARE(startup.exitCode(), 1);
         QVERIFY(dialogs.done());
+        if (heldByAnother)
+            return;
+        const QString file = env.path("not-a-folder");
+        const QString said = dialogs.shownTexts().value(0);
+        for (const QString &line : {u"　XDG_RUNTIME_DIR：設定されていません。"_s,
+                                    u"　%1/pomuzenit-%2：フォルダが見つかりません。"_s.arg(file).arg(::geteuid()),
+                                    u"　%1/pomuzenit-%2：「%1」がフォルダではなくファイルです。"_s.arg(file).arg(
+                                        ::geteuid())})
+            QVERIFY2(said.split(u'\r').contains(line), qPrintable(said));
     }
 
     // The lock and the socket are the user's runtime folder's, never the

@@ -236,13 +236,17 @@ private slots:
     // A code refused in a cell stays refused: it goes back into the cell's
     // editor, and 操作終了 says so again each time it is clicked instead of
     // closing over it. Corrected, it is written; given up with Escape, the
-    // cell shows the code the book holds, and 操作終了 closes.
+    // cell shows the code the book holds, and 操作終了 closes. The program
+    // ended over it (終了を強行 answered はい) takes the window away with the
+    // code unwritten and says nothing more, the editor holding it in the
+    // cell or not.
     void refusedCodeStaysRefused_data()
     {
         QTest::addColumn<QString>("then"); // what the user does after the refusals
         QTest::addColumn<QString>("stored");
         QTest::newRow("corrected") << u"0"_s << u"107/104/0/1"_s;
         QTest::newRow("given up") << u"Escape"_s << u"107/104/101/1"_s;
+        QTest::newRow("program ended") << u"end"_s << u"107/104/101/1"_s;
     }
     void refusedCodeStaysRefused()
     {
@@ -271,6 +275,13 @@ private slots:
             QTRY_VERIFY(editor->hasFocus());
         }
         QCOMPARE(choice(1), u"107/104/101/1"_s);
+        if (then == u"end"_s) {
+            QVERIFY(p.DBGridList->indexWidget(child));
+            form.reset();
+            QVERIFY(dialogs.done());
+            QCOMPARE(choice(1), stored);
+            return;
+        }
         if (then == u"Escape"_s) {
             QTest::keyClick(editor, Qt::Key_Escape);
             QVERIFY(!p.DBGridList->indexWidget(child));

@@ -798,7 +798,7 @@ private slots:
         Statement st(db(), u"SELECT KINGAKU FROM Master WHERE DATANO > 0 ORDER BY DATANO"_s);
         QStringList back;
         while (st.next()) {
-            const Currency amount = -Currency::fromStored(st.doubleValue(0));
+            const Currency amount = -Currency::fromDouble(st.doubleValue(0));
             back << amount.toString(amount.decimalsNeeded());
         }
         QCOMPARE(back, amounts);

@@ -646,6 +646,26 @@ private slots:
         QVERIFY(compare());
     }
 
+    // The search window stays above the window it searches when a day is
+    // clicked there: it is a tool window of that window, which the window
+    // system tells the window manager (a window of its own, however it was
+    // owned, went behind at the first click into a day).
+    void searchWindowStaysAboveTheDiary()
+    {
+        TFrameMemoList *page = openDiary();
+        QVERIFY(page);
+        page->FrSearch->Click();
+        TFormMemoSearch *s = page->searchWindow();
+        QVERIFY(s);
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        QTest::mouseClick(page->DBCtrlGrid1, Qt::LeftButton, {},
+                          page->DBCtrlGrid1->panelRect(page->currentRow() + 1).center());
+        QVERIFY(s->isVisible());
+        QCOMPARE(s->windowType(), Qt::Tool);
+        QVERIFY(s->windowHandle());
+        QCOMPARE(s->windowHandle()->transientParent(), page->window()->windowHandle());
+    }
+
     // A search that fills the list (the scroll bar appears, the text column
     // narrows) leaves on screen what a fresh drawing of the list shows.
     void listOnScreenAfterASearch()

@@ -260,6 +260,8 @@ class TestBoxSweep : public QObject, private ReservePageDriver
             for (const Shown &s : refusals)
                 if (s.text.trimmed().isEmpty() || !isJapanese(s.text))
                     fault(where, u"refused without a reason: 「%1」"_s.arg(s.text));
+                else if (inForeignWords(s.text))
+                    fault(where, u"refused in words not the program's: 「%1」"_s.arg(s.text));
             if (stored)
                 fault(where, u"refused (「%1」) but the book changed"_s.arg(refusals.first().text));
             return;

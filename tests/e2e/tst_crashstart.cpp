@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QProgressDialog>
 #include <QTabBar>
 #include <QtTest>
@@ -15,6 +16,8 @@
 #include "JournalPageDriver.h"
 #include "controls/ColorPageControl.h"
 #include "controls/MySpeedButton.h"
+#include "diary/FrameMemoList.h"
+#include "diary/MemoPanelGrid.h"
 #include "session/DatModBackUp.h"
 #include "engine/BookCheck.h"
 #include "session/DatModLock.h"
@@ -509,6 +512,67 @@ private slots:
         dialogs.answer(mrOk, THeldClicks::RefusedText);
         stop();
         QVERIFY(dialogs.done());
+    }
+
+    // 日記 after a kill: a click on another day saves the day typed, which
+    // waits for the check under its bar, and the user types Japanese right
+    // away, as an input method commits it to the box with the focus. What
+    // the bar held is not typed into the day left (still in the box while
+    // its save waits) and not dropped unsaid: the day left keeps what was
+    // typed into it, and the Japanese is said as not taken, with the keys;
+    // once the bar is down, what is typed goes to the day clicked.
+    void japaneseTypedWhileADaysSaveWaitsGoesToNoOtherDay()
+    {
+        markKilled();
+        WorkProgress::ShowAfterMs = 0;
+        QVERIFY(start());
+        QVERIFY(dm->BookCheckRunning());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(window->SelectPage(TPageNo::Nikki));
+        auto *diary = qobject_cast<TFrameMemoList *>(window->frameOf(TPageNo::Nikki));
+        QVERIFY(diary);
+        const QDate left(2026, 3, 10);
+        diary->ShowDate(left);
+        // Into the box with the window's focus: under the bar too, where the
+        // window system may leave the keyboard with the window (the bar is
+        // not modal, and not every desktop hands it the focus).
+        const auto commit = [this](const QString &preedit, const QString &text) {
+            QInputMethodEvent composing(preedit, {});
+            QCoreApplication::sendEvent(window->focusWidget(), &composing);
+            QInputMethodEvent committed;
+            committed.setCommitString(text);
+            QCoreApplication::sendEvent(window->focusWidget(), &committed);
+        };
+        const auto stored = [this](const QDate &day) {
+            return dm->bookData().MainDatabase.scalar(u"SELECT MEMO FROM Memo WHERE RECDATE = ?"_s,
+                                                      {day.toString(Qt::ISODate)}).toString();
+        };
+        TMemoPanelGrid *grid = diary->DBCtrlGrid1;
+        const int row = diary->currentRow();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->panelRect(row).center());
+        commit(u"はれ"_s, u"晴れ"_s);
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, THeldClicks::RefusedText);
+        int typed = 0;
+        QTimer underTheBar;
+        connect(&underTheBar, &QTimer::timeout, this, [&] {
+            if (typed > 0 || !barUp(BookCheckCaption()))
+                return;
+            ++typed;
+            commit(u"にほんご"_s, u"日本語"_s);
+        });
+        underTheBar.start(0);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->panelRect(row + 1).center());
+        QTRY_VERIFY(typed == 1 && !dm->BookCheckRunning() && dialogs.done());
+        underTheBar.stop();
+        QCOMPARE(diary->currentDate(), left.addDays(1));
+        QCOMPARE(stored(left), u"晴れ"_s);
+        QCOMPARE(diary->DBMemo1->toPlainText(), QString());
+        commit(u"くもり"_s, u"曇り"_s);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->panelRect(row + 2).center());
+        QCOMPARE(stored(left), u"晴れ"_s);
+        QCOMPARE(stored(left.addDays(1)), u"曇り"_s);
     }
 
     // F12 on a line typed before the verdict on a book whose journal holds a

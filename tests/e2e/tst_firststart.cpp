@@ -47,6 +47,18 @@ class TestFirstStart : public QObject
 {
     Q_OBJECT
 
+    // The real キャンセル button of the window on screen.
+    static int pressCancel(QDialog &d)
+    {
+        d.show();
+        for (QPushButton *b : d.findChildren<QPushButton *>())
+            if (b->text() == u"キャンセル"_s && b->isVisible()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                break;
+            }
+        return d.result();
+    }
+
 private slots:
     void firstAndSecondStart()
     {
@@ -178,7 +190,8 @@ private slots:
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"ユーザー設定のフォルダに設定を書き込めません。"_s);
         dialogs.answer(mrYes, u"ユーザー設定ファイルを読み込めません。\r"_s + settings
-                                  + u"\r同じ名前のフォルダがあります。\r\r次のフォルダに家計簿があります（明細 "_s);
+                                  + u"\r同じ名前のフォルダがあります。\r登録してあった家計簿の一覧は読めないため、"
+                                    "設定は初めからになります。\r\r次のフォルダに家計簿があります（明細 "_s);
         dialogs.answer(mrOk, u"家計簿「家計簿1」はユーザー設定に登録されていないため"_s);
         {
             Startup startup;
@@ -195,6 +208,67 @@ private slots:
         QVERIFY(dialogs.done());
         QVERIFY(dialogs.shownTexts().at(1).contains(u"行）。\r"_s + folder + u"\rこの家計簿を開きますか？"_s));
         QVERIFY(QDir().rmdir(settings));
+    }
+
+    // Settings whose bytes are no settings text (another program's data
+    // written over them) are no first start either: the file is kept aside
+    // as it was, named, and the start says that the books it listed are
+    // listed no more and how to list one again. The book it named outside
+    // the place new books go is opened again as the message says, after
+    // the wizard's キャンセル.
+    void settingsOfOtherBytesAreKeptAsideAndSaid()
+    {
+        TestEnv env;
+        ModalForms::clear();
+        const QString settings = Folders::userSettingsFile();
+        const QString folder = env.path(u"elsewhere/家計簿"_s);
+        QVERIFY(QDir().mkpath(folder) && CreateBookFromTemplate(TEngineWindows::none(), folder));
+        const QByteArray bytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(1, '\0') + "\xff\xfe[DataFolders]\n"
+                                 + u"家計簿="_s.toUtf8() + folder.toUtf8() + "\n\xc3\x28";
+        QVERIFY(QDir().mkpath(QFileInfo(settings).absolutePath()) && TestEnv::writeFile(settings, bytes));
+
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"ユーザー設定ファイルを読み込めません。\r"_s + settings
+                                 + u"\r設定として読めないバイトがあります。\r読めなかったファイルは、次の名前で残しました。\r"_s
+                                 + settings + u".unreadable-"_s);
+        ModalForms::push([](QDialog &d) { return pressCancel(dynamic_cast<TFormNewData &>(d)); });
+        Startup startup;
+        startup.prepareApplication();
+        startup.createModules();
+        TMainForm *window = startup.mainForm();
+        window->show();
+        QCOMPARE(ModalForms::pending(), 0);
+        QVERIFY(window->inRescueLayout());
+        const QString said = dialogs.shownTexts().value(0);
+        QVERIFY2(said.contains(u"登録してあった家計簿の一覧は読めない"_s), qPrintable(said));
+        // The file kept aside holds what was there, under the name said.
+        const QString aside = said.section(u'\r', 4, 4);
+        QVERIFY2(aside.startsWith(settings + u".unreadable-"_s), qPrintable(said));
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        QFile now(settings);
+        QVERIFY(!now.open(QIODevice::ReadOnly) || !now.readAll().contains("\x89PNG"));
+
+        // The way the message gives: 管理, the list's editor, リストに追加.
+        auto *kanri = qobject_cast<TFrameDataKanri *>(window->currentFrame());
+        QVERIFY(kanri);
+        QVERIFY2(said.contains(u"「"_s + kanri->FrBtnEditDataList->text() + u"」の「リストに追加」"_s), qPrintable(said));
+        ModalForms::push([&dialogs, folder](QDialog &d) {
+            auto &chooser = dynamic_cast<TFormSelectData &>(d);
+            chooser.show();
+            dialogs.folder(folder).input(u"家計簿"_s);
+            QTest::mouseClick(chooser.FrBtnAddList, Qt::LeftButton);
+            chooser.SelectBook(0);
+            QTest::mouseClick(chooser.FrBtnOpen, Qt::LeftButton);
+            return chooser.result();
+        });
+        QTest::mouseClick(kanri->FrBtnEditDataList, Qt::LeftButton);
+        QTRY_VERIFY(!window->inRescueLayout());
+        QCOMPARE(startup.session()->dataFolder(), folder);
+        QCOMPARE(ModalForms::pending(), 0);
+        QVERIFY(window->close());
+        QVERIFY(dialogs.done());
     }
 
     // A new user who presses キャンセル in the first-book wizard, in either
@@ -216,20 +290,10 @@ private slots:
         TestEnv env;
         ModalForms::clear();
         DialogQueue dialogs;
-        // The real キャンセル button of the window on screen.
-        const auto pressCancel = [](QDialog &d) {
-            d.show();
-            for (QPushButton *b : d.findChildren<QPushButton *>())
-                if (b->text() == u"キャンセル"_s && b->isVisible()) {
-                    QTest::mouseClick(b, Qt::LeftButton);
-                    break;
-                }
-            return d.result();
-        };
         ModalForms::push([](QDialog &d) { return dynamic_cast<TFormFirstUse &>(d).windowTitle() == u"はじめに"_s
                                                      ? int(mrOk) : int(mrCancel); });
         if (ended == u"folder") {
-            ModalForms::push([pressCancel](QDialog &d) { return pressCancel(dynamic_cast<TFormNewData &>(d)); });
+            ModalForms::push([](QDialog &d) { return pressCancel(dynamic_cast<TFormNewData &>(d)); });
         } else if (ended == u"chooser") {
             // Its window closed, as the chooser has no キャンセル of its own.
             ModalForms::push([](QDialog &d) {
@@ -245,7 +309,7 @@ private slots:
                 QTest::mouseClick(w.ActiOK, Qt::LeftButton);
                 return w.result();
             });
-            ModalForms::push([pressCancel](QDialog &d) { return pressCancel(dynamic_cast<TFormStartData &>(d)); });
+            ModalForms::push([](QDialog &d) { return pressCancel(dynamic_cast<TFormStartData &>(d)); });
         }
 
         Startup startup;

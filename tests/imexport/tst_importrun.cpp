@@ -341,27 +341,32 @@ private slots:
     // delimiter, quoted or not, are read back by the import under its own
     // default quote (the double quote) with every field where it was: a
     // blank or a tab inside an unquoted field is part of it; unquoted, the
-    // delimiter in a name is listed and replaced first.
+    // delimiter in a name is listed and replaced first, and so is a blank at
+    // either end of a name, which the import takes for no part of it.
     void exportedTextReadsBack_data()
     {
         QTest::addColumn<int>("delimiter"); // the export dialog's choice: カンマ, タブ, ピリオド, スペース
         QTest::addColumn<QString>("quote");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("read");
         const QString name = u"食費,\t外食 ランチ"_s;
         const QStringList delimiters{u"comma"_s, u"tab"_s, u"period"_s, u"space"_s};
         for (int d = 0; d < 4; ++d)
-            QTest::addRow("%s, quoted", qPrintable(delimiters.at(d))) << d << u"\""_s << name;
-        QTest::newRow("comma, no quotes") << 0 << QString() << u"食費，\t外食 ランチ"_s;
-        QTest::newRow("tab, no quotes") << 1 << QString() << u"食費, 外食 ランチ"_s;
-        QTest::newRow("period, no quotes") << 2 << QString() << name;
-        QTest::newRow("space, no quotes") << 3 << QString() << u"食費,\t外食　ランチ"_s;
+            QTest::addRow("%s, quoted", qPrintable(delimiters.at(d))) << d << u"\""_s << name << name;
+        QTest::newRow("comma, no quotes") << 0 << QString() << name << u"食費，\t外食 ランチ"_s;
+        QTest::newRow("tab, no quotes") << 1 << QString() << name << u"食費, 外食 ランチ"_s;
+        QTest::newRow("period, no quotes") << 2 << QString() << name << name;
+        QTest::newRow("space, no quotes") << 3 << QString() << name << u"食費,\t外食　ランチ"_s;
+        QTest::newRow("trailing blank, quoted") << 0 << u"\""_s << u"ランチ "_s << u"ランチ "_s;
+        QTest::newRow("trailing blank, comma, no quotes") << 0 << QString() << u"ランチ "_s << u"ランチ"_s;
+        QTest::newRow("blanks at both ends, tab, no quotes") << 1 << QString() << u" ランチ\t"_s << u"ランチ"_s;
     }
     void exportedTextReadsBack()
     {
         QFETCH(int, delimiter);
         QFETCH(QString, quote);
+        QFETCH(QString, name);
         QFETCH(QString, read);
-        const QString name = u"食費,\t外食 ランチ"_s;
         execWith(db(), u"INSERT INTO HinmeiMast (CODE, NAME, QUANTITY, GAKU, ZEIATUKAI) VALUES (150, ?, 1, 0, 3)"_s, {name});
         addLine(db(), 1, 0, u"2026-01-05"_s, Food, Cash, 1500, 150);
         addLine(db(), 2, 0, u"2026-01-06"_s, Goods, Cash, 200);
@@ -373,8 +378,11 @@ private slots:
         {
             TFormImExport dialog(book(), db());
             DialogQueue dialogs;
-            if (read != name)
-                dialogs.answer(mrYes, u"データNo 1（2026/01/05）品名「食費,→外食 ランチ」→「"_s + read + u"」"_s);
+            if (read != name) {
+                QString shown = name;
+                shown.replace(u'\t', u"→"_s);
+                dialogs.answer(mrYes, u"データNo 1（2026/01/05）品名「"_s + shown + u"」→「"_s + read + u"」"_s);
+            }
             dialogs.answer(mrOk, u"2 レコード　出力しました。"_s);
             QCOMPARE(dialog.ExportEntries(options, path), 2);
             QVERIFY(dialogs.done());
@@ -625,6 +633,64 @@ private slots:
                                                                                      .arg(amount)
                                                                                      .arg(decimals)}));
         }
+    }
+
+    // Amounts at the edge of the rule, of as many decimals as the book
+    // holds, go through an import into the book, its export and the import
+    // again as typed: where a double cannot tell the nearest four decimals
+    // from the amount (99999999999999.9 is stored as ...9.90625), the export
+    // neither refuses them nor writes another amount.
+    void amountsAtTheRulesEdgeComeBack_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::newRow("cents") << 2
+                               << QStringList{u"99999999999999.9"_s, u"-99999999999999.9"_s, u"9999999999999.99"_s,
+                                              u"999999999999.99"_s, u"987654321098.76"_s, u"-0.01"_s};
+        QTest::newRow("four decimals") << 4
+                                       << QStringList{u"99999999999.9999"_s, u"-12345678901.2345"_s,
+                                                      u"99999999999999.5"_s};
+    }
+    void amountsAtTheRulesEdgeComeBack()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QStringList, amounts);
+        Formats().currencyDecimals = decimals;
+        QString text = u"RuzuVizuraStlye_1\r\n"_s;
+        for (int i = 0; i < amounts.size(); ++i)
+            text += u"%1,0,0,1,2026/01/05,\"食費\",\"現金\",%2,1,1,\"\",\"\",\"\",,1,1,2,False\r\n"_s.arg(i + 1).arg(
+                amounts.at(i));
+        {
+            TImportRun run(book(), db());
+            QVERIFY(run.LoadFile(file(u"edge.pep"_s, toShiftJis(text))));
+            QVERIFY(run.PrepareOwnFormat());
+            run.ReadRows();
+            run.CheckDirections();
+            QVERIFY2(run.ReadingList.isEmpty(), qPrintable(run.ReadingList.value(0).text));
+            QCOMPARE(run.SaveRows(), int(amounts.size()));
+        }
+        const QString path = env->path(u"edge-out.pep"_s);
+        {
+            TFormImExport dialog(book(), db());
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"%1 レコード　出力しました。"_s.arg(amounts.size()));
+            QCOMPARE(dialog.ExportEntries(ExportOptions{}, path), int(amounts.size()));
+            QVERIFY(dialogs.done());
+        }
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QStringList lines = fromShiftJis(out.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts).mid(1);
+        QStringList written;
+        for (const QString &line : lines)
+            written << SplitLine(line, u',', u'"').value(7);
+        QCOMPARE(written, amounts);
+        TImportRun back(book(), db());
+        QVERIFY(back.LoadFile(path));
+        QVERIFY(back.PrepareOwnFormat());
+        back.ReadRows();
+        QVERIFY2(back.ReadingList.isEmpty(), qPrintable(back.ReadingList.value(0).text));
+        for (int i = 0; i < amounts.size(); ++i)
+            QCOMPARE(back.ImportClt.value(i, fKINGAKU).value<Currency>(), Currency::fromString(amounts.at(i)));
     }
 
     // A book of an earlier version holding an amount of sixteen digits (its

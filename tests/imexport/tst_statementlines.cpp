@@ -540,7 +540,7 @@ private slots:
         const QList<QVariantList> before = stored.mid(0, count);
         const QList<QVariantList> after = stored.mid(count);
         for (int i = 0; i < count; ++i) {
-            const Currency back = Currency::fromStored(after.at(i).at(0).toDouble());
+            const Currency back = Currency::fromDouble(after.at(i).at(0).toDouble());
             QCOMPARE(back.toString(back.decimalsNeeded()), amounts.at(i));
             QCOMPARE(after.at(i).at(0), before.at(i).at(0)); // the very number the book held
             // A statement's line without a quantity is one of quantity 1.

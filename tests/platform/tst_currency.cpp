@@ -80,7 +80,8 @@ private slots:
 
     // A REAL column gives back the amount that was stored, every digit of
     // it, as far as a double tells the amount from its neighbours; beyond
-    // that the amount is one a book cannot keep.
+    // that the amount is one a book cannot keep. A computed figure is read
+    // the same way.
     void storedAmounts_data()
     {
         QTest::addColumn<QString>("amount");
@@ -90,6 +91,9 @@ private slots:
         QTest::newRow("sixteen digits negative") << "-12345678901234.56" << true << "-12345678901234.56";
         QTest::newRow("four decimals") << "12345678901.2345" << true << "12345678901.2345";
         QTest::newRow("largest whole amount") << "99999999999999" << true << "99999999999999";
+        // Stored as ...9.90625, whose nearest four decimals (.9063) no one wrote.
+        QTest::newRow("fifteen digits, one decimal") << "99999999999999.9" << true << "99999999999999.9";
+        QTest::newRow("twelve whole digits with cents") << "987654321098.76" << true << "987654321098.76";
         QTest::newRow("tenth") << "0.1" << true << "0.1";
         QTest::newRow("smallest") << "-0.0001" << true << "-0.0001";
         // .99 and .98 are the same double there: only the one it reads as is kept.
@@ -104,10 +108,10 @@ private slots:
         QFETCH(QString, comesBack);
         const Currency c = Currency::fromString(amount);
         QCOMPARE(c.isStoredExactly(), kept);
-        const Currency back = Currency::fromStored(c.toDouble());
+        const Currency back = Currency::fromDouble(c.toDouble());
         QCOMPARE(back.toString(back.decimalsNeeded()), comesBack);
         // The same from the number the engine reads the text as.
-        QCOMPARE(Currency::fromStored(amount.toDouble()), back);
+        QCOMPARE(Currency::fromDouble(amount.toDouble()), back);
     }
 
     void display()

@@ -1,6 +1,8 @@
 #include <optional>
 
 #include <QDialog>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -163,6 +165,35 @@ private slots:
         QCOMPARE(heldClicked.size(), 0);
         QCOMPARE(otherClicked.size(), 1);
         QCOMPARE(handedOn.size(), 2);
+    }
+
+    // Japanese typed into a held window comes as an input method commits
+    // it, past the keys: its composition is kept from the box and its
+    // commit handed on as a key is; once the hold is gone the box takes it.
+    void inputMethodTextIsHeldAsKeysAre()
+    {
+        QWidget window;
+        auto *box = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        box->setFocus();
+        QSignalSpy handedOn(&TInputHold::instance(), &TInputHold::pressHeld);
+        const auto compose = [box](const QString &preedit, const QString &commit) {
+            QInputMethodEvent composing(preedit, {});
+            QCoreApplication::sendEvent(box, &composing);
+            QInputMethodEvent committed;
+            committed.setCommitString(commit);
+            QCoreApplication::sendEvent(box, &committed);
+        };
+        {
+            const TInputHold::Windows hold({&window});
+            compose(QStringLiteral("にほんご"), QStringLiteral("日本語"));
+            QCOMPARE(box->text(), QString());
+            QCOMPARE(handedOn.size(), 1);
+        }
+        compose(QStringLiteral("にっき"), QStringLiteral("日記"));
+        QCOMPARE(box->text(), QStringLiteral("日記"));
+        QCOMPARE(handedOn.size(), 1);
     }
 };
 

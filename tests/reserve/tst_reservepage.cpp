@@ -297,7 +297,7 @@ private slots:
         const Currency amount = page->ReserveCardClt()->fieldByName(u"M1GAKU"_s)->asCurrency();
         QCOMPARE(amount, stored.isEmpty() ? before : Currency::fromString(stored));
         QVERIFY(page->SaveCard());
-        QCOMPARE(Currency::fromStored(db().scalar(u"SELECT M1GAKU FROM ReserveList WHERE DATANO = %1"_s
+        QCOMPARE(Currency::fromDouble(db().scalar(u"SELECT M1GAKU FROM ReserveList WHERE DATANO = %1"_s
                                                       .arg(page->Shown.CardNo)).toDouble()),
                  amount);
     }

@@ -263,6 +263,16 @@ inline bool isJapanese(const QString &text)
     return false;
 }
 
+// Whether a refusal is said in words that are not the program's: the data
+// layer's conversion sentences ("'abc' は有効な実数ではありません") or a
+// toolkit's, which name neither the box nor the rule it breaks.
+inline bool inForeignWords(const QString &text)
+{
+    static const QRegularExpression forms(
+        QStringLiteral("'[^']*' は有効な|は数値表現ではありません|is not a valid|[Ii]nvalid "));
+    return forms.match(text).hasMatch();
+}
+
 // A date as the user types it (yy/MM/dd or yyyy/MM/dd); the two-digit years
 // are the book's, 1980 to 2079.
 inline QDate readDate(const QString &text)

@@ -286,6 +286,8 @@ struct CellSweeper : ReservePageDriver
             for (const Shown &s : refusals)
                 if (s.text.trimmed().isEmpty() || !isJapanese(s.text))
                     fault(where, u"refused without a reason: 「%1」"_s.arg(s.text));
+                else if (inForeignWords(s.text))
+                    fault(where, u"refused in words not the program's: 「%1」"_s.arg(s.text));
             if (stored)
                 fault(where, u"refused (「%1」) but the book changed"_s.arg(refusals.first().text));
             if (!sameValue(typed, shownValue(after)) && after != before)
@@ -294,6 +296,8 @@ struct CellSweeper : ReservePageDriver
             for (const Shown &s : refusals) {
                 if (s.text.trimmed().isEmpty() || !isJapanese(s.text))
                     fault(where, u"refused without a reason: 「%1」"_s.arg(s.text));
+                else if (inForeignWords(s.text))
+                    fault(where, u"refused in words not the program's: 「%1」"_s.arg(s.text));
                 else if (!namesTyped(s.text, typed))
                     fault(where, u"refused without naming 「%1」: 「%2」"_s.arg(typed, s.text));
             }

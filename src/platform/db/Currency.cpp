@@ -6,15 +6,19 @@
 
 Currency Currency::fromDouble(double value)
 {
-    return fromRaw(int64_t(std::llround(static_cast<long double>(value) * Scale)));
-}
-
-Currency Currency::fromStored(double value)
-{
-    const Currency nearest = fromDouble(value);
+    const Currency nearest = fromRaw(int64_t(std::llround(static_cast<long double>(value) * Scale)));
+    // Below 2^39 a double is finer than a ten-thousandth: no two amounts of
+    // four decimals are stored as the same number there, and the nearest is
+    // the one that was stored.
+    constexpr double finerThanKept = 549'755'813'888.0; // 2^39
+    if (std::fabs(value) < finerThanKept)
+        return nearest;
+    // Above it the nearest four decimals of 99999999999999.9 (stored as
+    // ...9.90625) are .9063, which no one wrote: the amount is the one of the
+    // fewest decimals that is stored as that very number.
     for (int decimals = 0; decimals < 4; ++decimals) {
         const Currency shorter = nearest.rounded(decimals);
-        if (shorter.toDouble() == value || shorter.toString(decimals).toDouble() == value)
+        if (shorter.toDouble() == value)
             return shorter;
     }
     return nearest;

@@ -15,18 +15,19 @@ public:
     constexpr Currency() = default;
     static constexpr Currency fromRaw(int64_t raw) { Currency c; c.m_raw = raw; return c; }
     static constexpr Currency fromInt(int64_t yen) { return fromRaw(yen * Scale); }
-    // Values read from REAL columns: rounded half away from zero to four decimals.
+    // The amount a number stands for, a REAL column's value or a figure
+    // worked out in binary: the one of the fewest decimals (up to four) that
+    // is stored as that very number, else the number rounded half away from
+    // zero to four decimals. Every road reads a stored amount here, so that
+    // the rules, the pages and the export see the amount the book took. A
+    // double cannot hold every amount of sixteen or more digits:
+    // 12345678901234.56 is stored as 12345678901234.560546875, which reads
+    // back as ...234.56, not as the nearest four decimals ...234.5605.
     static Currency fromDouble(double value);
-    // The amount a REAL column's value stands for: the fewest decimals (up to
-    // four) that are stored as that very number. A double cannot hold every
-    // amount of sixteen or more digits: 12345678901234.56 is stored as
-    // 12345678901234.560546875, which fromDouble reads as ...234.5605 and
-    // this as the amount that was stored. Meant for what is written out.
-    static Currency fromStored(double value);
-    // Whether a REAL column gives this amount back by fromStored: false for
+    // Whether a REAL column gives this amount back by fromDouble: false for
     // an amount of more digits than a double tells apart from its
     // neighbours (99999999999999.99 is stored as the same number as .98).
-    bool isStoredExactly() const { return fromStored(toDouble()) == *this; }
+    bool isStoredExactly() const { return fromDouble(toDouble()) == *this; }
     // The fewest decimals (0 to 4) that write this amount whole.
     int decimalsNeeded() const;
     // Plain decimal text ("-1200", "12.5", "1,200") of at most four decimals

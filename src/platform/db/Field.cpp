@@ -17,28 +17,39 @@ bool isCurrency(const QVariant &v)
     return v.userType() == qMetaTypeId<Currency>();
 }
 
-QString typeName(FieldType type)
+// How a value of the type is written, as a refusal asks for it.
+QString typeRule(FieldType type)
 {
     switch (type) {
     case FieldType::Smallint:
     case FieldType::Integer:
         return QStringLiteral("整数");
     case FieldType::Float:
-        return QStringLiteral("実数");
+        return QStringLiteral("数値");
     case FieldType::Currency:
-        return QStringLiteral("金額");
+        return QStringLiteral("数値（小数点以下は 4 桁まで）");
     case FieldType::Date:
-        return QStringLiteral("日付");
+        return QStringLiteral("日付（例 2026/01/07）");
     case FieldType::Boolean:
-        return QStringLiteral("論理値");
+        return QStringLiteral("「True」か「False」");
     default:
-        return QStringLiteral("文字列");
+        return QStringLiteral("文字");
     }
 }
 
+// A text the field cannot take, in the program's words: what was typed,
+// the box (the field's label, as its column shows it) and how the box is
+// to be written.
+[[noreturn]] void refuseText(const QString &text, FieldType type, const QString &label)
+{
+    throw EConvertError(QStringLiteral("「%1」は%2に入力できません。%2は%3で入力してください。")
+                            .arg(text, label, typeRule(type)));
+}
+
+// A value the program handed the field that is not of its type.
 [[noreturn]] void badText(const QString &text, FieldType type)
 {
-    throw EConvertError(QStringLiteral("'%1' は有効な%2ではありません").arg(text, typeName(type)));
+    throw EConvertError(QStringLiteral("「%1」は%2として読めません。").arg(text, typeRule(type)));
 }
 
 // Two-digit years fall into the fifty years either side of today, so "26/4/1"
@@ -244,7 +255,7 @@ QVariant Field::parseText(const QString &text) const
         digits.remove(QLatin1Char(','));
         const qlonglong v = digits.toLongLong(&ok);
         if (!ok)
-            badText(t, m_def.type);
+            refuseText(t, m_def.type, displayLabel());
         return convert(QVariant(v));
     }
     case FieldType::Float: {
@@ -252,7 +263,7 @@ QVariant Field::parseText(const QString &text) const
         digits.remove(QLatin1Char(','));
         const double d = digits.toDouble(&ok);
         if (!ok)
-            badText(t, m_def.type);
+            refuseText(t, m_def.type, displayLabel());
         return convert(QVariant(d));
     }
     case FieldType::Currency: {
@@ -260,15 +271,16 @@ QVariant Field::parseText(const QString &text) const
         // A number of more decimals than an amount keeps is said to be one,
         // not taken for no number.
         if (!ok && Currency::hasDecimalsPastKept(t))
-            throw EConvertError(QStringLiteral("'%1' は有効な%2ではありません（小数点以下は 4 桁まで）").arg(t, typeName(m_def.type)));
+            throw EConvertError(QStringLiteral("「%1」は%2に入力できません。%2の小数点以下は 4 桁までです。")
+                                    .arg(t, displayLabel()));
         if (!ok)
-            badText(t, m_def.type);
+            refuseText(t, m_def.type, displayLabel());
         return QVariant::fromValue(c);
     }
     case FieldType::Date: {
         const QDate d = parseDate(t);
         if (!d.isValid())
-            badText(t, m_def.type);
+            refuseText(t, m_def.type, displayLabel());
         return QVariant(d);
     }
     case FieldType::Boolean: {
@@ -284,7 +296,7 @@ QVariant Field::parseText(const QString &text) const
             return QVariant(true);
         if (no.contains(t, Qt::CaseInsensitive))
             return QVariant(false);
-        badText(t, m_def.type);
+        refuseText(t, m_def.type, displayLabel());
     }
     default:
         return QVariant(t);

@@ -83,6 +83,8 @@ public:
     void setVisible(bool visible) { m_visible = visible; }
     // The column caption; the field name unless set.
     QString displayLabel() const { return m_displayLabel.isEmpty() ? m_def.name : m_displayLabel; }
+    // The label set, empty when the field goes by its name.
+    QString ownDisplayLabel() const { return m_displayLabel; }
     void setDisplayLabel(const QString &label) { m_displayLabel = label; }
     // Dates: a QDate format ("yy.MM.dd ddd"); money and reals: "#,##0" or
     // "#,##0.00" style (separators and the number of decimals). Display only.

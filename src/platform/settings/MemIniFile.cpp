@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringDecoder>
 
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
@@ -18,6 +20,15 @@
 namespace {
 // A settings file is small; a huge one is damaged, and only its start is read.
 constexpr qint64 MaxReadBytes = 16 * 1024 * 1024;
+
+// Why a file could not be read, in the user's words, the system's own text
+// as the detail.
+QString readFailure(int error, const QString &detail)
+{
+    const QString why = error == EACCES || error == EPERM ? QStringLiteral("読み取りの権限がありません。")
+                                                          : QStringLiteral("ファイルを読み込めません。");
+    return detail.isEmpty() ? why : why + QStringLiteral("\n（詳細）") + detail;
+}
 
 // The system's reason in the user's words, its own text as the detail.
 QString reasonOf(int error)
@@ -61,19 +72,66 @@ MemIniFile::MemIniFile(const QString &fileName)
     if (!file.exists())
         return;
     if (QFileInfo(fileName).isDir()) {
-        m_loadError = QStringLiteral("%1 はフォルダです。").arg(fileName);
+        m_loadError = QStringLiteral("同じ名前のフォルダがあります。");
         return;
     }
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        m_loadError = file.errorString();
+        m_loadError = readFailure(errno, file.errorString());
         return;
     }
+    errno = 0;
     const QByteArray bytes = file.read(MaxReadBytes);
-    if (file.error() != QFileDevice::NoError)
-        m_loadError = file.errorString();
-    else if (file.atEnd())
-        m_onDisk = bytes;
+    if (file.error() != QFileDevice::NoError) {
+        m_loadError = readFailure(errno, file.errorString());
+    } else {
+        if (file.atEnd())
+            m_onDisk = bytes;
+        // The store writes its text in UTF-8 alone: bytes that are none (a
+        // NUL, another program's data, a file cut short on a bad disk) are
+        // no settings of it, however far a parse would make sense of them.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        (void)utf8.decode(bytes);
+        if (bytes.contains('\0') || utf8.hasError())
+            m_loadError = QStringLiteral("設定として読めないバイトがあります。");
+    }
     m_doc.parse(bytes);
+}
+
+QString MemIniFile::keepAside()
+{
+    if (m_loadError.isEmpty() || !m_keptAside.isEmpty() || !QFileInfo(m_fileName).isFile())
+        return m_keptAside;
+    // Beside the file, under a name of its own that nothing of the program
+    // writes or removes; a name already taken is never written over.
+    const QFileInfo file(m_fileName);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 100; ++n) {
+        const QString aside = file.absoluteFilePath() + QStringLiteral(".unreadable-") + stamp
+                              + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        const QByteArray from = QFile::encodeName(m_fileName);
+        const QByteArray to = QFile::encodeName(aside);
+        // A hard link leaves the file where it is should anything fail, and
+        // refuses a name that is there; a file system without links has the
+        // file renamed to a name found free.
+        if (::link(from.constData(), to.constData()) == 0) {
+            if (::unlink(from.constData()) != 0) {
+                ::unlink(to.constData());
+                return QString();
+            }
+        } else if (errno == EEXIST || QFileInfo::exists(aside) || QFileInfo(aside).isSymLink()) {
+            continue;
+        } else if (::rename(from.constData(), to.constData()) != 0) {
+            return QString();
+        }
+        FileOps::syncFolder(file.absolutePath());
+        // What a parse made of the bytes is no setting: the store begins again.
+        m_doc.clear();
+        m_onDisk.reset();
+        m_keptAside = aside;
+        return aside;
+    }
+    return QString();
 }
 
 MemIniFile::~MemIniFile() = default;

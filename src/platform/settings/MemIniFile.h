@@ -27,8 +27,17 @@ public:
     MemIniFile &operator=(const MemIniFile &) = delete;
 
     QString fileName() const { return m_fileName; }
-    // Empty when the file was read (or did not exist); else why it was not.
+    // Empty when the file was read (or did not exist); else why it was not,
+    // in the user's words: a folder in its place, a file that cannot be
+    // read, or one whose bytes are no settings text (not UTF-8, a NUL).
     QString loadError() const { return m_loadError; }
+    // A file that could not be read is put aside under a name of its own
+    // beside it ("PomuZenit.ini.unreadable-20261214-101500"), before
+    // anything written replaces it, and the store begins empty: the path it
+    // has now, or empty when there was nothing to keep (read, missing, a
+    // folder) or it could not be moved (it is then where it was).
+    QString keepAside();
+    QString keptAside() const { return m_keptAside; }
 
     QString readString(const QString &section, const QString &key, const QString &def) const;
     // Decimal, or hexadecimal with "$" or "0x"; anything else gives def.
@@ -96,6 +105,7 @@ private:
 
     QString m_fileName;
     QString m_loadError;
+    QString m_keptAside;
     IniDocument m_doc;
     // The bytes the file holds as far as this store knows: read when it was
     // made, or written last. Unset when the file was missing or unreadable.

@@ -5,7 +5,8 @@
 // The per-user store: an INI file that takes the place of a registry key. Like a
 // registry, every write reaches the disk at once (so updateFile() has nothing
 // left to do), unless writes are held (holdWrites()), and only when the text
-// changed; a failed write throws Exception and leaves the old file.
+// changed; a failed write throws Exception and leaves the old file. A file
+// there that cannot be read is kept aside as it is made (keepAside()).
 class RegistryIniFile : public MemIniFile
 {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // The standard places the program keeps its files in. Every path comes from
@@ -21,15 +22,23 @@ QString desktopFolder();
 QString programFolder();
 // The temporary location of this user (TMPDIR, else /tmp).
 QString systemTempFolder();
+// A folder tried for the files of the running program and not taken: the
+// folder (or the setting that names none) and why, in the user's words.
+struct TriedFolder
+{
+    QString folder;
+    QString why;
+};
 // A work folder of this user only, under the temporary location, created on first
 // use with owner-only rights. /tmp is shared between users, so a folder there that
 // belongs to someone else (or is not a folder) is never used: the same private
 // folder under the user's cache folder serves instead, at every call. Empty when
-// neither can be had.
-QString tempWorkFolder();
+// neither can be had. The folders tried and not taken are added to refused.
+QString tempWorkFolder(QList<TriedFolder> *refused = nullptr);
 // The user's runtime folder for sockets and locks of the running program:
 // XDG_RUNTIME_DIR when it is a private folder of this user, else the private
-// work folder under the temporary location. Empty when neither is usable.
-QString runtimeFolder();
+// work folder under the temporary location. Empty when neither is usable;
+// the folders tried and not taken are added to refused.
+QString runtimeFolder(QList<TriedFolder> *refused = nullptr);
 
 } // namespace Folders

@@ -16,8 +16,12 @@ const QByteArray ActivateRequest = QByteArrayLiteral("activate\n");
 }
 
 SingleInstance::SingleInstance(const QString &mutexName, QObject *parent)
-    : QObject(parent), m_mutexName(mutexName), m_folder(Folders::runtimeFolder())
+    : QObject(parent), m_mutexName(mutexName)
 {
+    QList<Folders::TriedFolder> refused;
+    m_folder = Folders::runtimeFolder(&refused);
+    for (const Folders::TriedFolder &tried : std::as_const(refused))
+        m_foldersRefused << QStringLiteral("　%1：%2").arg(QDir::toNativeSeparators(tried.folder), tried.why);
 }
 
 SingleInstance::~SingleInstance()
@@ -52,7 +56,8 @@ bool SingleInstance::acquire()
     m_problem.clear();
     if (m_folder.isEmpty()) {
         m_outcome = Outcome::NoLock;
-        m_problem = QStringLiteral("実行時フォルダ (XDG_RUNTIME_DIR) も一時フォルダも使えません");
+        m_problem = QStringLiteral("実行時フォルダ (XDG_RUNTIME_DIR) も一時フォルダも使えません。\r")
+                    + m_foldersRefused.join(u'\r');
         return false;
     }
     // The lock file is the mutex: the kernel-checked owner process makes a lock

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLocalServer;
 class QLockFile;
@@ -37,7 +38,8 @@ public:
     void release();
     bool isPrimary() const { return m_primary; }
     Outcome outcome() const { return m_outcome; }
-    // The system's reason when the lock could not be made.
+    // Why the lock could not be made, in the user's words: with no folder
+    // for it, each folder tried on its own line and why it was not taken.
     QString problem() const { return m_problem; }
 
     // The name of the lock file and of the socket: the mutex text and the user id.
@@ -60,6 +62,8 @@ private:
 
     QString m_mutexName;
     QString m_folder;
+    // The folders tried before m_folder (or in vain) and why each was not taken.
+    QStringList m_foldersRefused;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
     bool m_primary = false;

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -35,13 +37,28 @@ bool isInput(QEvent::Type type)
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
+    // What an input method composes and commits: the keys typed for it go
+    // to the input method before any window sees them, so that holding the
+    // keys alone would let Japanese through to a box that is no longer the
+    // one the user means (the day left, still shown while its save waits).
+    case QEvent::InputMethod:
         return true;
     default:
         return false;
     }
 }
 
-// What the user pressed, as against the moves and releases around it.
+// What the user pressed, as against the moves and releases around it: a
+// text an input method commits is typed, its composition is not yet.
+bool isPress(QEvent::Type type);
+
+bool isPress(const QEvent *event)
+{
+    if (event->type() == QEvent::InputMethod)
+        return !static_cast<const QInputMethodEvent *>(event)->commitString().isEmpty();
+    return isPress(event->type());
+}
+
 bool isPress(QEvent::Type type)
 {
     switch (type) {
@@ -153,6 +170,10 @@ void TInputHold::end(const void *owner)
         return;
     if (qApp)
         qApp->removeEventFilter(this);
+    // A composition made while the windows were held never reached them: it
+    // is given up, not carried on into the box that has the focus now.
+    if (QGuiApplication::inputMethod())
+        QGuiApplication::inputMethod()->reset();
     emit released();
 }
 
@@ -195,7 +216,7 @@ bool TInputHold::eventFilter(QObject *watched, QEvent *event)
     }
     if (!isHeld(window))
         return false;
-    if (isPress(type))
+    if (isPress(event))
         emit pressHeld(widget, event);
     if (frameClose)
         event->ignore();

@@ -56,7 +56,8 @@ public:
 
 signals:
     // A press on a held window (a mouse button, a key, a context menu, a
-    // shortcut, a close from the window's frame), kept from it; or a key
+    // shortcut, a close from the window's frame, a text an input method
+    // commits), kept from it; or a key
     // typed on a bar that does not press its キャンセル, kept from the bar.
     // event is valid during the call only.
     void pressHeld(QWidget *widget, QEvent *event);
