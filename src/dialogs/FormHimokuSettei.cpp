@@ -21,6 +21,7 @@
 
 #include "controls/CellText.h"
 #include "controls/ControlUtils.h"
+#include "controls/NumberListKeys.h"
 #include "controls/DropDownCombo.h"
 #include "controls/EscapeDropsTyping.h"
 #include "controls/FrameBtn.h"
@@ -66,6 +67,9 @@ void fillSimebi(QComboBox *c)
     for (int d = 1; d <= 30; ++d)
         c->addItem(QString::number(d));
     c->addItem(QStringLiteral("月末"));
+    // A day typed in digits is that day, or refused: 32 is no 30, and
+    // nothing is asked about a day the user did not choose.
+    TNumberListKeys::Install(c, QStringLiteral("日"));
 }
 
 void fillNames(QComboBox *c, const auto &names)

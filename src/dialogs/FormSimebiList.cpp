@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "controls/EscapeDropsTyping.h"
+#include "controls/NumberListKeys.h"
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/SaveInTransaction.h"
@@ -45,6 +46,7 @@ TFormSimebiList::TFormSimebiList(Database &db, const TProgramValues &values, QWi
     for (int d = 1; d <= 30; ++d)
         CmbSimeBi->addItem(QString::number(d));
     CmbSimeBi->addItem(QStringLiteral("月末"));
+    TNumberListKeys::Install(CmbSimeBi, QStringLiteral("日"));
     BtnSave = MakeBarButton(QStringLiteral("保存"), this, 56);
     BtnPost = MakeBarButton(QStringLiteral("登録"), this, 56);
     BtnAppend = MakeBarButton(QStringLiteral("追加"), this, 56);
