@@ -287,6 +287,10 @@ class TestListSweep : public QObject, private WindowSweeper
         for (const QString &caption : captions) {
             for (Way way : {Way::Cancel, Way::EscapeTwice}) {
                 const QString where = u"%1 %2, %3"_s.arg(name, caption, wayName(way));
+                // Left once as it is, so that what leaving stores of itself (a
+                // window's place) is no part of the way.
+                placeOf(place);
+                leavePlace(place);
                 root = placeOf(place);
                 QAbstractButton *add = root ? buttonOf(root, caption) : nullptr;
                 if (!add) {
@@ -316,10 +320,7 @@ class TestListSweep : public QObject, private WindowSweeper
                                 QTest::keyClick(f, Qt::Key_Escape);
                     }
                     QTest::qWait(20);
-                    // The page left for another; the data operations' window closed.
-                    if (auto *form = window->findChild<TFormDataOperation *>(); form && form->isVisible())
-                        form->close();
-                    pageOf(place.page == TPageNo::Kanri ? TPageNo::Iri : TPageNo::Kanri);
+                    leavePlace(place);
                 } catch (const std::exception &e) {
                     fault(where, u"failed: "_s + QString::fromUtf8(e.what()));
                 }
@@ -331,6 +332,16 @@ class TestListSweep : public QObject, private WindowSweeper
                         fault(where, u"said 「%1」 over a row given up"_s.arg(s.text));
             }
         }
+    }
+
+    // The page left for another (a page of the data operations for another
+    // of theirs).
+    void leavePlace(const Place &place)
+    {
+        if (place.operation.isEmpty())
+            pageOf(place.page == TPageNo::Kanri ? TPageNo::Iri : TPageNo::Kanri);
+        else
+            operationPage(place.operation == u"家計簿データ編集"_s ? u"品名テーブル編集"_s : u"家計簿データ編集"_s);
     }
 
     // Leaves the window the way given, after its new row; false when the
@@ -376,34 +387,6 @@ class TestListSweep : public QObject, private WindowSweeper
     static const QSet<QString> &knownFaults()
     {
         static const QSet<QString> known{
-            u"費目・口座の設定 収入 新規, 取消"_s,
-            u"費目・口座の設定 収入 新規, Escape twice"_s,
-            u"費目・口座の設定 収入 新規, 閉じる"_s,
-            u"費目・口座の設定 収入 新規, the window's ×"_s,
-            u"費目・口座の設定 支出 新規, 取消"_s,
-            u"費目・口座の設定 支出 新規, Escape twice"_s,
-            u"費目・口座の設定 支出 新規, 閉じる"_s,
-            u"費目・口座の設定 支出 新規, the window's ×"_s,
-            u"費目・口座の設定 口座 新規, 取消"_s,
-            u"費目・口座の設定 口座 新規, Escape twice"_s,
-            u"費目・口座の設定 口座 新規, 閉じる"_s,
-            u"費目・口座の設定 口座 新規, the window's ×"_s,
-            u"カレンダー設定 追加, 取消"_s,
-            u"カレンダー設定 追加, Escape twice"_s,
-            u"消費税の設定 新規, 取消"_s,
-            u"消費税の設定 新規, Escape twice"_s,
-            u"消費税の設定 新規, 閉じる"_s,
-            u"消費税の設定 新規, the window's ×"_s,
-            u"費目・口座の設定 クレジットカード 新規, 取消"_s,
-            u"費目・口座の設定 クレジットカード 新規, Escape twice"_s,
-            u"費目・口座の設定 クレジットカード 新規, 閉じる"_s,
-            u"費目・口座の設定 クレジットカード 新規, the window's ×"_s,
-            u"締め日履歴 追加, 取消"_s,
-            u"締め日履歴 追加, Escape twice"_s,
-            u"データ操作 品名テーブル編集 追加, 取消"_s,
-            u"データ操作 品名テーブル編集 追加, Escape twice"_s,
-            u"データ操作 品名選択肢編集 追加, 取消"_s,
-            u"データ操作 品名選択肢編集 追加, Escape twice"_s,
         };
         return known;
     }
