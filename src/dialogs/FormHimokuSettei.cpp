@@ -1042,7 +1042,8 @@ bool TFormHimokuSettei::takeSyokizan()
         // goes on while it does. The message takes the focus from the box,
         // which would read it again.
         Blocker telling(m_telling);
-        MessageDlg(e.message(), MsgDlgType::Information, mbOK);
+        MessageDlg(AmountRefusalMessage(DBEditSyokizan, DBEditSyokizan->text(), e.message()), MsgDlgType::Information,
+                   mbOK);
         DBEditSyokizan->setFocus();
         DBEditSyokizan->selectAll();
         return false;

@@ -120,6 +120,11 @@ bool checkLineCodes(const TBook &book, DataSet &ds)
     }
     if (ds.fieldByName(QStringLiteral("RECDATE"))->isNull())
         return refuse(QStringLiteral("日付が未定です。"));
+    // A line needs its amount, by every road that leaves one without it (a
+    // line typed, a column shifted down from it): booked as 0 it would be
+    // another line than the one shown.
+    if (ds.fieldByName(QStringLiteral("KINGAKU"))->isNull())
+        return refuse(QStringLiteral("金額が未定です。\r金額を入れるか、その行を削除してください。"));
     return true;
 }
 
@@ -384,8 +389,8 @@ bool NumberMeisaiLines(const TBook &book)
         }
         if (f("LOOKUPNO")->asInteger() <= 0)
             f("LOOKUPNO")->setValue(creditSlip || style == TInputMode::Free ? std::max(0, ds.CltLookupNo) : 0);
-        // An amount never typed is no amount: 0, as an emptied one is; the
-        // book takes no line without one.
+        // The book takes no line without an amount: a line the checks above
+        // did not see (another page's) keeps 0 for none.
         if (f("KINGAKU")->isNull())
             f("KINGAKU")->setAsCurrency(Currency());
         ds.post();

@@ -48,9 +48,15 @@ class TestBoxSweep : public QObject, private WindowSweeper
 
     // The verdict on one input: refused with a Japanese reason and nothing
     // stored, or kept as typed.
+    // The boxes that took a plain number (the table's year 2100), each by
+    // its window and place: full-width digits are digits there too, and a
+    // refusal of them is one with a wrong reason.
+    QSet<QString> m_takesNumbers;
+
     void judge(const QString &where, const QString &typed, const QList<Shown> &shown, bool stored,
                const QString &readBack, bool abandoned)
     {
+        const QString box = where.left(where.lastIndexOf(u", "_s));
         QList<Shown> refusals;
         for (const Shown &s : shown) {
             if (s.kind == u"message"_s)
@@ -64,6 +70,9 @@ class TestBoxSweep : public QObject, private WindowSweeper
                     fault(where, u"refused without a reason: 「%1」"_s.arg(s.text));
             if (stored)
                 fault(where, u"refused (「%1」) but the book changed"_s.arg(refusals.first().text));
+            if (m_takesNumbers.contains(box) && typed.normalized(QString::NormalizationForm_KC) != typed
+                && typed.normalized(QString::NormalizationForm_KC).toInt() > 0)
+                fault(where, u"refused full-width digits, which it takes typed plain: 「%1」"_s.arg(refusals.first().text));
             return;
         }
         if (abandoned) {
@@ -73,6 +82,8 @@ class TestBoxSweep : public QObject, private WindowSweeper
         }
         if (!sameValue(typed, readBack))
             fault(where, u"typed 「%1」, kept 「%2」 without a word"_s.arg(typed, readBack));
+        else if (typed == u"2100"_s)
+            m_takesNumbers << box;
     }
 
     // The boxes that choose what a window shows (a year to show) rather than
@@ -239,14 +250,19 @@ class TestBoxSweep : public QObject, private WindowSweeper
         QWidget *page = placeOf(place);
         QVERIFY2(page, qPrintable(name));
         QList<QString> signature;
+        int swept = 0;
         {
             const QList<QWidget *> boxes = editableBoxes(page);
-            for (int i = 0; i < boxes.size(); ++i)
+            for (int i = 0; i < boxes.size(); ++i) {
                 signature << boxName(boxes[i], i);
+                swept += place.only.isEmpty() || place.only.contains(boxes[i]->objectName());
+            }
         }
-        m_boxes += int(signature.size());
-        qInfo("%s: %d boxes", qPrintable(name), int(signature.size()));
+        m_boxes += swept;
+        qInfo("%s: %d boxes", qPrintable(name), swept);
         for (int i = 0; i < signature.size(); ++i) {
+            if (!place.only.isEmpty() && !place.only.contains(signature[i].section(u' ', 2)))
+                continue;
             for (const Input &input : rows) {
                 if (input.leave == Leave::Cross)
                     continue; // the page's window is the program's: its × ends the program
@@ -287,6 +303,9 @@ class TestBoxSweep : public QObject, private WindowSweeper
         keyTarget(box)->setFocus();
         QTest::keyClick(keyTarget(box), Qt::Key_End);
         QTest::keyClick(keyTarget(box), Qt::Key_V, Qt::ControlModifier);
+        // Ctrl let go, as the keyboard says it: the program's next clicks
+        // are no Ctrl-clicks.
+        QTest::keyRelease(keyTarget(box), Qt::Key_Control);
         if (boxText(box) != before)
             fault(where, u"an empty paste changed 「%1」 to 「%2」"_s.arg(before, boxText(box)));
     }

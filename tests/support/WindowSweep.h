@@ -17,6 +17,11 @@
 #include "ReservePageDriver.h"
 #include "app/Startup.h"
 #include "books/FormDataOperation.h"
+#include "chooser/ChoicePanel.h"
+#include "chooser/FrameSelecter.h"
+#include "engine/HimokuCache.h"
+#include "journal/DeruSelecterWiring.h"
+#include "journal/FrameDeru.h"
 #include "dialogs/ModalForm.h"
 
 using namespace Qt::StringLiterals;
@@ -431,7 +436,41 @@ struct WindowSweeper : ReservePageDriver
         TPageNo page;
         // The data operation's page, by its button, when not the window's page.
         QString operation = {};
+        // A part of a page or a window beside it, brought up as a user
+        // brings it up, when it is what is swept.
+        QWidget *(WindowSweeper::*find)() = nullptr;
+        // The boxes swept there, by their object names, when not every one
+        // (the amounts of a panel whose name box the finder fills).
+        QStringList only = {};
     };
+
+    // The expense page's selector on the items of today's 食費, its panel
+    // that registers a choice holding a name of its own, so that Enter in
+    // any of its boxes registers one with what was typed.
+    QWidget *choicePanel()
+    {
+        auto *page = qobject_cast<TFrameDeru *>(pageOf(TPageNo::Deru));
+        if (!page)
+            return nullptr;
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, numberOf(THimokuKind::Expense));
+        if (page->curCode() != food) {
+            clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(food));
+            if (!QTest::qWaitFor([page, food] { return page->curCode() == food && !page->cellLoadPending(); }, 2000))
+                return nullptr;
+        }
+        TFrameSelecter *sel = page->FrSelecter;
+        if (page->PnLeftStack->currentWidget() != sel || sel->SelectorKind != numberOf(TSelectorKind::Item))
+            if (QAction *items = page->selecterWiring()->columnButton(TSelectorKind::Item))
+                items->trigger();
+        if (!QTest::qWaitFor([sel] { return sel->PnlTuika->isVisible(); }, 2000))
+            return nullptr;
+        static int made = 0;
+        sel->PnlTuika->EditTuika->setText(u"試しの品%1"_s.arg(++made));
+        // The keys go to the window, as to the one the user clicks into.
+        QApplication::setActiveWindow(window.get());
+        (void)QTest::qWaitForWindowActive(window.get());
+        return sel->PnlTuika;
+    }
 
     // The data operations over the window, opened from 管理 once (its warning
     // answered), their page chosen.
@@ -464,6 +503,8 @@ struct WindowSweeper : ReservePageDriver
 
     QWidget *placeOf(const Place &place)
     {
+        if (place.find)
+            return (this->*place.find)();
         return place.operation.isEmpty() ? pageOf(place.page) : operationPage(place.operation);
     }
 
@@ -535,6 +576,10 @@ struct WindowSweeper : ReservePageDriver
             {u"データ操作 品名テーブル編集"_s, {TPageNo::Kanri, u"品名テーブル編集"_s}},
             {u"データ操作 品名選択肢編集"_s, {TPageNo::Kanri, u"品名選択肢編集"_s}},
             {u"データ操作 SQL"_s, {TPageNo::Kanri, u"SQL"_s}},
+            // The choice list beside a journal page's lines: the panel that
+            // registers an item with its price and quantity as Enter is
+            // pressed in either.
+            {u"選択肢の追加"_s, {TPageNo::Deru, {}, &WindowSweeper::choicePanel, {u"EditGaku"_s, u"EditQuantity"_s}}},
         };
     }
 
