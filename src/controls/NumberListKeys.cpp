@@ -1,5 +1,6 @@
 #include "controls/NumberListKeys.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -36,7 +37,11 @@ void TNumberListKeys::Install(QComboBox *combo, const QString &unit)
 {
     if (!combo || combo->findChild<TNumberListKeys *>(QString(), Qt::FindDirectChildrenOnly))
         return;
-    combo->installEventFilter(new TNumberListKeys(combo, unit));
+    auto *keys = new TNumberListKeys(combo, unit);
+    combo->installEventFilter(keys);
+    // The open list takes the same keys: Qt's search there chose 1 for 13 on Enter.
+    keys->m_view = combo->view();
+    keys->m_view->installEventFilter(keys);
 }
 
 int TNumberListKeys::itemOf(const QString &run) const
@@ -83,33 +88,74 @@ void TNumberListKeys::refuse(const QString &typed)
                MsgDlgType::Warning, mbOK);
 }
 
-void TNumberListKeys::endRun()
+bool TNumberListKeys::popupOpen() const
+{
+    return m_view && m_view->isVisible();
+}
+
+bool TNumberListKeys::endRun()
 {
     const QString typed = m_typed;
     m_typed.clear();
     m_pause.stop();
     m_sinceKey.invalidate();
     const int index = itemOf(typed);
+    // An open list closes as the typing ends: over the refusal, or with the
+    // item typed chosen.
+    const bool opened = popupOpen();
+    if (opened)
+        m_combo->hidePopup();
     if (index < 0) {
         // The list keeps the item it showed: nothing was chosen while the
         // digits came.
         refuse(typed);
-        return;
+        return true;
     }
     if (index == m_combo->currentIndex())
-        return;
+        return opened;
     m_combo->setCurrentIndex(index);
     // As a choice by the keys or the list: the owner follows it.
     emit m_combo->activated(index);
+    // The key that ended the typing in the open list is spent on the choice.
+    return opened;
 }
 
 bool TNumberListKeys::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_combo || m_combo->isEditable())
+    // The combo's own view is not asked for here: asked while the combo
+    // makes its container, it would make another.
+    if ((watched != m_combo && watched != m_view) || m_combo->isEditable())
         return QObject::eventFilter(watched, event);
+    // The open list's own handling of Enter (its container's filter, made
+    // with the list) comes after this one.
+    if (watched == m_view && event->type() == QEvent::Show && !m_moving) {
+        m_moving = true;
+        watched->removeEventFilter(this);
+        watched->installEventFilter(this);
+        m_moving = false;
+        return false;
+    }
     if (event->type() == QEvent::FocusOut && !m_typed.isEmpty()) {
         endRun();
         return QObject::eventFilter(watched, event);
+    }
+    // The open list chooses its marked item on Enter before the key comes
+    // (as the key's shortcut check): typed digits end there, and the key
+    // that follows is spent.
+    if (watched == m_view && event->type() == QEvent::ShortcutOverride && !m_typed.isEmpty()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            endRun();
+            m_spendEnter = true;
+            event->accept();
+            return true;
+        }
+    }
+    if (m_spendEnter && event->type() == QEvent::KeyPress) {
+        m_spendEnter = false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
     }
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
@@ -127,9 +173,7 @@ bool TNumberListKeys::eventFilter(QObject *watched, QEvent *event)
             return QObject::eventFilter(watched, event);
         // Another key ends the run; one that ends it refused is spent on
         // the refusal, and the list keeps the focus to be typed again.
-        const QString typed = m_typed;
-        endRun();
-        return itemOf(typed) < 0;
+        return endRun();
     }
     // Digits typed in one run make one number, as Qt's type-ahead groups keys.
     if (!m_typed.isEmpty() && m_sinceKey.isValid() && m_sinceKey.elapsed() > QApplication::keyboardInputInterval())

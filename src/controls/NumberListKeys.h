@@ -2,8 +2,10 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
+class QAbstractItemView;
 class QComboBox;
 
 // A drop-down list of numbers (months, years, days of the month, perhaps with
@@ -17,7 +19,9 @@ class QComboBox;
 // holds is refused with a message naming the list, what was typed and what
 // the list takes, and the list keeps the item it showed; nothing is chosen
 // while the digits come, so the owner of the list never acts on a number the
-// user did not mean (a closing day's question, a card's months).
+// user did not mean (a closing day's question, a card's months). The list
+// opened takes the same keys, and closes as the typing ends, with the item
+// typed chosen or over the refusal.
 class TNumberListKeys : public QObject
 {
     Q_OBJECT
@@ -33,14 +37,21 @@ private:
     TNumberListKeys(QComboBox *combo, const QString &unit);
     // The item whose text is the number typed; -1 when none is.
     int itemOf(const QString &run) const;
-    // The run ends: its item is chosen, or it is refused.
-    void endRun();
+    // The run ends: its item is chosen, or it is refused (an open list
+    // closes either way); true when the key that ended it is spent.
+    bool endRun();
+    bool popupOpen() const;
     void refuse(const QString &typed);
     QString takesText() const;
 
     QComboBox *m_combo;
+    QPointer<QAbstractItemView> m_view;
     QString m_unit;
     QString m_typed;
     QElapsedTimer m_sinceKey;
     QTimer m_pause;
+    // Moving itself in front of the open list's other filters.
+    bool m_moving = false;
+    // The Enter that ended the typing in the open list, still to come.
+    bool m_spendEnter = false;
 };

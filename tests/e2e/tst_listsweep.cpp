@@ -89,16 +89,28 @@ class TestListSweep : public QObject, private WindowSweeper
     }
 
     // Types the digits into the list that has the focus and leaves it with
-    // Tab, as a user does.
-    static void typeInto(QComboBox *list, const QString &digits)
+    // Tab, as a user does; or (opened) into the list opened by a click, and
+    // presses Enter there.
+    static void typeInto(QComboBox *list, const QString &digits, bool opened)
     {
         QApplication::setActiveWindow(list->window());
         list->setFocus(Qt::TabFocusReason);
+        QWidget *target = list;
+        if (opened) {
+            list->showPopup();
+            if (!QTest::qWaitFor([list] { return list->view()->isVisible(); }, 2000))
+                return;
+            target = list->view();
+        }
         for (const QChar c : digits)
-            QTest::keyClick(list, c.toLatin1());
-        if (QWidget *f = QApplication::focusWidget())
+            QTest::keyClick(target, c.toLatin1());
+        if (opened)
+            QTest::keyClick(target, Qt::Key_Return);
+        else if (QWidget *f = QApplication::focusWidget())
             QTest::keyClick(f, Qt::Key_Tab);
         QTest::qWait(20);
+        if (list->view()->isVisible())
+            list->hidePopup();
     }
 
     // Every number list of root, typed into with every row; find gives root
@@ -127,11 +139,16 @@ class TestListSweep : public QObject, private WindowSweeper
                 continue;
             }
             QStringList rows = refusedRows(list);
+            const int refused = int(rows.size());
+            // Each number typed into the list, then into the list opened.
+            rows += rows;
             rows << takenRow(list);
             for (int r = 0; r < rows.size(); ++r) {
                 const bool taken = r == rows.size() - 1;
+                const bool opened = r >= refused && !taken;
                 const QString typed = rows[r];
-                const QString where = u"%1 %2, %3"_s.arg(name, signature[i], typed);
+                const QString where =
+                    u"%1 %2, %3%4"_s.arg(name, signature[i], typed, opened ? u" in the open list"_s : QString());
                 list = listNow();
                 if (!list) {
                     fault(where, u"the list was not there to type into"_s);
@@ -141,7 +158,7 @@ class TestListSweep : public QObject, private WindowSweeper
                 const QByteArray before = bookState();
                 WindowCatcher catcher;
                 catcher.underTest = list->window();
-                typeInto(list, typed);
+                typeInto(list, typed, opened);
                 const QString shownAfter = list ? list->currentText() : QString();
                 judgeList(where, typed, taken, catcher.shown, shownBefore, shownAfter, bookState() != before);
             }
