@@ -120,11 +120,6 @@ bool checkLineCodes(const TBook &book, DataSet &ds)
     }
     if (ds.fieldByName(QStringLiteral("RECDATE"))->isNull())
         return refuse(QStringLiteral("日付が未定です。"));
-    // A line needs its amount, by every road that leaves one without it (a
-    // line typed, a column shifted down from it): booked as 0 it would be
-    // another line than the one shown.
-    if (ds.fieldByName(QStringLiteral("KINGAKU"))->isNull())
-        return refuse(QStringLiteral("金額が未定です。\r金額を入れるか、その行を削除してください。"));
     return true;
 }
 
@@ -302,6 +297,14 @@ bool ValidateMeisaiLines(const TBook &book)
         }
         if (!checkLineCodes(book, ds))
             return false;
+        // A line of the book left without the amount it had (a column
+        // shifted down from it, its cell emptied) is no line of 0: booked
+        // so, it would be another line than the one the user had. A new line
+        // never given an amount is one of 0, as ever.
+        if (Field *amount = ds.fieldByName(QStringLiteral("KINGAKU"));
+            amount->isNull() && ds.updateStatus() == UpdateStatus::Modified && amount->oldValue().isValid()
+            && !amount->oldValue().isNull())
+            return refuse(QStringLiteral("金額が未定です。\r金額を入れるか、その行を削除してください。"));
         ds.next();
     }
     if (!checkKnownCodes(book, ds, table))

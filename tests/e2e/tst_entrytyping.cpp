@@ -1118,13 +1118,6 @@ private slots:
         QTRY_COMPARE(grid->currentIndex(), grid->dataModel()->index(0, last));
         QCOMPARE(lineText(0, "HinmeiName"), u"パン"_s);
         QCOMPARE(lineText(1, "HinmeiName"), u"milk"_s);
-        // The new line has no amount: the save refuses it, saying so.
-        dialogs.answer(mrOk, u"金額が未定です。"_s);
-        QTest::keyClick(grid, Qt::Key_F12);
-        QVERIFY(dialogs.done());
-        QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 0);
-        grid->setCurrentIndex(grid->dataModel()->index(1, 0));
-        typeInto(page, u"KINGAKU"_s, u"150"_s, Qt::Key_Return);
         QTest::keyClick(grid, Qt::Key_F12);
         QTRY_COMPARE(lines()->changeCount(), 0);
         QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 2);

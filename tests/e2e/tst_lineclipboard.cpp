@@ -370,9 +370,10 @@ private slots:
         QCOMPARE(lines()->changeCount(), 0);
     }
 
-    // The amounts shifted down leave the first line without one: the save
-    // refuses it with the reason, as a line typed without one, and books
-    // nothing; the amount typed again, it books the lines as shown.
+    // The amounts shifted down leave the first line, which the book holds
+    // with an amount, without one: the save refuses it with the reason and
+    // books nothing (not a line of 0); given an amount, the lines are booked
+    // as shown.
     void shiftedAmountLeavesALineTheSaveRefuses()
     {
         const auto count = [this](const QString &sql) { return dm->bookData().MainDatabase.scalar(sql).toInt(); };

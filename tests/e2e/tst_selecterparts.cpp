@@ -246,11 +246,6 @@ private slots:
         // Another column hides the window.
         openColumn(12);
         QVERIFY(!sub->isVisible());
-        // The line picked has no amount yet: it is given one, as a line needs.
-        lines->first();
-        lines->edit();
-        lines->fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(120));
-        lines->post();
         QVERIFY(page->SaveJournal());
 
         sub->setGeometry(40, 60, 420, 333);
