@@ -93,6 +93,11 @@ class TestListSweep : public QObject, private WindowSweeper
     // presses Enter there.
     static void typeInto(QComboBox *list, const QString &digits, bool opened)
     {
+        // The keys of a number come as one run however slowly the machine
+        // runs the test; Tab or Enter ends it.
+        const int interval = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(60000);
+        const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
         QApplication::setActiveWindow(list->window());
         list->setFocus(Qt::TabFocusReason);
         QWidget *target = list;
@@ -332,9 +337,14 @@ class TestListSweep : public QObject, private WindowSweeper
                             continue;
                         QTest::mouseClick(cancel, Qt::LeftButton);
                     } else {
-                        for (int i = 0; i < 2; ++i)
-                            if (QWidget *f = QApplication::focusWidget())
-                                QTest::keyClick(f, Qt::Key_Escape);
+                        // The keys go to the window the button is in, as the user's do.
+                        QApplication::setActiveWindow(root->window());
+                        (void)QTest::qWaitForWindowActive(root->window());
+                        for (int i = 0; i < 2; ++i) {
+                            QWidget *f = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                                     : root->window()->focusWidget();
+                            QTest::keyClick(f ? f : root->window(), Qt::Key_Escape);
+                        }
                     }
                     QTest::qWait(20);
                     leavePlace(place);
