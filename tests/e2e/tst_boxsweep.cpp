@@ -348,13 +348,7 @@ private slots:
     }
     void cleanup() { endCase(); }
 
-    void dialogBoxes_data()
-    {
-        QTest::addColumn<int>("row");
-        const auto list = dialogs();
-        for (int i = 0; i < list.size(); ++i)
-            QTest::newRow(qPrintable(list[i].first)) << i;
-    }
+    void dialogBoxes_data() { addRowsOf(dialogs()); }
     void dialogBoxes()
     {
         QFETCH(int, row);
@@ -363,13 +357,7 @@ private slots:
         report(qPrintable(name), false);
     }
 
-    void pageBoxes_data()
-    {
-        QTest::addColumn<int>("row");
-        const auto list = pages();
-        for (int i = 0; i < list.size(); ++i)
-            QTest::newRow(qPrintable(list[i].first)) << i;
-    }
+    void pageBoxes_data() { addRowsOf(pages()); }
     void pageBoxes()
     {
         QFETCH(int, row);

@@ -435,13 +435,7 @@ private slots:
     }
     void cleanup() { endCase(); }
 
-    void inDialogs_data()
-    {
-        QTest::addColumn<int>("row");
-        const auto list = windows();
-        for (int i = 0; i < list.size(); ++i)
-            QTest::newRow(qPrintable(list[i].first)) << i;
-    }
+    void inDialogs_data() { addRowsOf(windows()); }
     void inDialogs()
     {
         QFETCH(int, row);
@@ -461,13 +455,7 @@ private slots:
         report(name);
     }
 
-    void inPages_data()
-    {
-        QTest::addColumn<int>("row");
-        const auto list = WindowSweeper::pages();
-        for (int i = 0; i < list.size(); ++i)
-            QTest::newRow(qPrintable(list[i].first)) << i;
-    }
+    void inPages_data() { addRowsOf(WindowSweeper::pages()); }
     void inPages()
     {
         QFETCH(int, row);

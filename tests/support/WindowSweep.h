@@ -584,6 +584,14 @@ struct WindowSweeper : ReservePageDriver
     }
 
 
+    // A test's rows, one per window of a table, by the window's name.
+    template <class Table> static void addRowsOf(const Table &windows)
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < windows.size(); ++i)
+            QTest::newRow(qPrintable(windows[i].first)) << i;
+    }
+
     // Each case on a fresh book from the template, in the program started
     // on it; closed at its end as the user closes it, with whatever a row
     // started for a new user.
