@@ -221,6 +221,13 @@ class TestListSweep : public QObject, private WindowSweeper
         };
     }
     static QList<QPair<QString, Opener>> windows() { return WindowSweeper::dialogs() + moreWindows(); }
+    // A page whose lists show in a view of it the table of windows does not
+    // open: 通帳's account details.
+    static QList<QPair<QString, Place>> places()
+    {
+        return WindowSweeper::pages() + QList<QPair<QString, Place>>{
+                                            {u"通帳 口座詳細"_s, {TPageNo::Tutyo, {}, &WindowSweeper::passbookDetails}}};
+    }
 
     // ---- the windows that add a row ----------------------------------------
 
@@ -455,11 +462,11 @@ private slots:
         report(name);
     }
 
-    void inPages_data() { addRowsOf(WindowSweeper::pages()); }
+    void inPages_data() { addRowsOf(places()); }
     void inPages()
     {
         QFETCH(int, row);
-        const auto page = WindowSweeper::pages().at(row);
+        const auto page = places().at(row);
         const QString &name = page.first;
         const Place place = page.second;
         sweepLists(name, [this, place] { return placeOf(place); });

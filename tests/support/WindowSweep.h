@@ -472,6 +472,21 @@ struct WindowSweeper : ReservePageDriver
         return sel->PnlTuika;
     }
 
+    // 通帳 showing an account's details (口座詳細), with its year and month.
+    QWidget *passbookDetails()
+    {
+        QWidget *page = pageOf(TPageNo::Tutyo);
+        QAbstractButton *details = page ? buttonOf(page, u"口座詳細"_s) : nullptr;
+        if (!details)
+            return nullptr;
+        if (!details->isDown() && !details->isChecked()) {
+            WindowCatcher showing;
+            showing.underTest = window.get();
+            QTest::mouseClick(details, Qt::LeftButton);
+        }
+        return page;
+    }
+
     // The data operations over the window, opened from 管理 once (its warning
     // answered), their page chosen.
     QWidget *operationPage(const QString &button)
