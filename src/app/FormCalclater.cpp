@@ -19,6 +19,7 @@
 #include "controls/ControlUtils.h"
 #include "controls/FrameBtn.h"
 #include "controls/GridUtils.h"
+#include "controls/NumberText.h"
 #include "controls/ShapeBtn.h"
 #include "engine/BookData.h"
 #include "engine/Book.h"
@@ -587,15 +588,23 @@ void TFormCalclater::CopyRegister(bool a)
 void TFormCalclater::PasteRegister(bool a)
 {
     const QString text = QApplication::clipboard()->text();
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok) {
-        MessageDlg(u'"' + text + QStringLiteral("\"は数値表現ではありません！！"), MsgDlgType::Error, mbOK);
+    // Read as every number box of the program reads what is typed: the
+    // program's own 1,000 and full-width digits are numbers.
+    const std::optional<double> v = ReadQuantityText(text);
+    if (!v) {
+        QString shown = text.simplified();
+        if (shown.size() > 40)
+            shown = shown.left(40) + u'…';
+        MessageDlg(shown.isEmpty() ? QStringLiteral("クリップボードに貼り付ける数がありません。")
+                                   : QStringLiteral("クリップボードの「%1」は数として読めません。\r電卓には、1,000 や "
+                                                    "12.5 のような数を貼り付けてください。")
+                                         .arg(shown),
+                   MsgDlgType::Error, mbOK);
         return;
     }
     TCalcRegister &r = a ? *m_a : *m_b;
     r.InputText.clear();
-    r.SetValue(v);
+    r.SetValue(*v);
 }
 
 // ---- window -------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,6 +142,7 @@ TDataOpListPage::TDataOpListPage(const TBook &openBook, QWidget *parent) : QWidg
     connect(FrBtnListCopyExec, &QPushButton::clicked, this, &TDataOpListPage::FrBtnListCopyExecClick);
     connect(BtnDelete, &QPushButton::clicked, this, &TDataOpListPage::DeleteCurrent);
     connect(BtnCancel, &QPushButton::clicked, this, &TDataOpListPage::CancelNewRow);
+    DBGridList->installEventFilter(this);
     connect(BtnInsert, &QPushButton::clicked, this, &TDataOpListPage::DataSetInsertExecute);
     connect(BtnPost, &QPushButton::clicked, this, &TDataOpListPage::PostNewRow);
     connect(Model, &QStandardItemModel::itemChanged, this, &TDataOpListPage::cellEdited);
@@ -706,6 +708,17 @@ bool TDataOpListPage::PostNewRow()
         return false;
     RunListQuery();
     return true;
+}
+
+bool TDataOpListPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // A cell being typed has the keys itself: the list sees Escape only without one.
+    if (watched == DBGridList && event->type() == QEvent::KeyPress && m_newRow
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        CancelNewRow();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TDataOpListPage::CancelNewRow()

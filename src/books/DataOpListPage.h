@@ -112,6 +112,11 @@ public:
     QString ListTable() const;   // "HinmeiList" or "ShopList"
     QString MasterTable() const; // "HinmeiMast" or "ShopMast"
 
+protected:
+    // Escape on the list, no cell being typed, gives up the row 追加 made,
+    // as 取消 does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // The database of the page's book.
     Database &book() const;

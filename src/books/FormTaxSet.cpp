@@ -142,8 +142,11 @@ TFormTaxSet::TFormTaxSet(const TBook &book, QWidget *parent, const QDate &shown)
         showRow(row);
     });
     const auto dirty = [this] {
-        if (!m_loading)
-            m_editDirty = true;
+        if (m_loading)
+            return;
+        m_editDirty = true;
+        if (newRow() == DBGrid1->currentRow())
+            m_newTouched = true;
     };
     connect(EditStartDate, &TDayEdit::dateChanged, this, dirty);
     connect(EditPercent, &QDoubleSpinBox::valueChanged, this, dirty);
@@ -241,14 +244,40 @@ bool TFormTaxSet::takeTypedEdits()
     return true;
 }
 
+int TFormTaxSet::newRow() const
+{
+    for (int i = 0; i < m_rates.size(); ++i)
+        if (!m_rates.at(i).posted)
+            return i;
+    return -1;
+}
+
+void TFormTaxSet::giveUpNewRow()
+{
+    const int row = newRow();
+    if (row < 0)
+        return;
+    m_rates.removeAt(row);
+    m_newTouched = false;
+    fillGrid();
+    int shown = int(m_rates.size()) - 1;
+    for (int i = 0; i < m_rates.size(); ++i)
+        if (m_rates.at(i).startDate == m_shownBeforeNew)
+            shown = i;
+    showRow(shown);
+}
+
 void TFormTaxSet::SpBtnInsertClick()
 {
     if (!takeTypedEdits() || (m_editDirty && !SpBtnPostClick()))
         return;
+    m_shownBeforeNew = shownStartDate();
     Rate r;
     r.startDate = QDate::currentDate();
     r.percent = m_rates.isEmpty() ? 0 : m_rates.last().percent;
     r.changed = true;
+    r.posted = false;
+    m_newTouched = false;
     m_rates.append(r);
     fillGrid();
     showRow(int(m_rates.size()) - 1);
@@ -294,6 +323,7 @@ bool TFormTaxSet::SpBtnPostClick()
         r.percent = percent;
         r.changed = true;
     }
+    r.posted = true;
     m_editDirty = false;
     // The rows stay in start-date order, as the book gives them.
     const Rate posted = r;
@@ -310,6 +340,11 @@ bool TFormTaxSet::SpBtnPostClick()
 
 void TFormTaxSet::SpBtnCancelClick()
 {
+    // A row 新規 made is given up whole, not kept with the values it came with.
+    if (newRow() >= 0 && newRow() == DBGrid1->currentRow()) {
+        giveUpNewRow();
+        return;
+    }
     showRow(DBGrid1->currentRow());
 }
 
@@ -382,6 +417,23 @@ void TFormTaxSet::closeEvent(QCloseEvent *event)
     if (!takeTypedEdits()) {
         event->ignore();
         return;
+    }
+    // A row 新規 made and never posted is no rate of the book: untouched it
+    // is given up; typed into, the user says whether it is one.
+    if (const int row = newRow(); row >= 0) {
+        int answer = mrNo;
+        if (m_newTouched) {
+            DBGrid1->setCurrentCell(row, 0);
+            answer = MessageDlg(u"新しい税率（%1 から %2 %）は登録されていません。\r登録して閉じますか？"_s.arg(
+                                    EditStartDate->date().toString(u"yyyy/MM/dd"_s), percentText(EditPercent->value())),
+                                MsgDlgType::Confirmation, mbYes | mbNo | mbCancel);
+        }
+        if (answer == mrCancel || (answer == mrYes && !SpBtnPostClick())) {
+            event->ignore();
+            return;
+        }
+        if (answer == mrNo)
+            giveUpNewRow();
     }
     if (!SaveRates()
         && MessageDlg(QStringLiteral("変更した税率を保存せずに閉じますか？"), MsgDlgType::Confirmation, mbYes | mbNo)

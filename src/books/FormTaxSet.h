@@ -40,6 +40,10 @@ public:
         QDate startDate;
         double percent = 0;
         bool changed = false;
+        // False for a row 新規 made until 登録 (or a move to another row)
+        // posts it: 取消 and Escape give such a row up, and closing gives it
+        // up or asks.
+        bool posted = true;
     };
 
     QTableWidget *DBGrid1 = nullptr;
@@ -81,7 +85,14 @@ private:
     // buttons take no focus from them: what they hold is taken first. False
     // when the date was refused (told; the box has the focus).
     bool takeTypedEdits();
+    // The row 新規 made and not yet posted, or -1; giveUpNewRow removes it
+    // and shows the row shown before it.
+    int newRow() const;
+    void giveUpNewRow();
     bool m_editDirty = false;
+    // The new row's values were changed since 新規 made it.
+    bool m_newTouched = false;
+    QDate m_shownBeforeNew;
     bool m_loading = false;
     QList<Rate> m_rates;
     QList<qint64> m_deleted;

@@ -67,10 +67,12 @@ TChoicePanel::TChoicePanel(TFrameSelecter *selecter, QWidget *parent) : QWidget(
         m_itemOnly << label << box;
     };
     EditGaku = new QLineEdit(u"0"_s, values);
+    EditGaku->setObjectName(u"EditGaku"_s);
     EditGaku->setAlignment(Qt::AlignRight);
     EditGaku->setMinimumWidth(40);
     labelled(u"価格"_s, EditGaku);
     EditQuantity = new QLineEdit(u"0"_s, values);
+    EditQuantity->setObjectName(u"EditQuantity"_s);
     EditQuantity->setAlignment(Qt::AlignRight);
     EditQuantity->setMinimumWidth(30);
     labelled(u"数量"_s, EditQuantity);
@@ -127,11 +129,12 @@ std::optional<TChoiceValues> ReadChoiceValues(QLineEdit *price, QLineEdit *quant
         return std::nullopt;
     };
     TChoiceValues values;
-    if (const QString typed = price->text().trimmed(); !typed.isEmpty()) {
+    // Digits in full width are the digits they look like, as in the quantity box.
+    if (const QString typed = PlainDigits(price->text()).trimmed(); !typed.isEmpty()) {
         if (const QString why = PlainBookAmountTextRefusal(price, typed, u"金額は数で入れてください。"_s);
             !why.isEmpty())
             return refuse(price, why);
-        values.price = Currency::fromString(typed);
+        values.price = Currency::fromString(QString(typed).remove(u','));
     }
     values.quantity = emptyQuantity;
     if (const QString typed = quantity->text().trimmed(); !typed.isEmpty()) {

@@ -127,12 +127,14 @@ TFormFukuHinmei::TFormFukuHinmei(const TBook &book, QWidget *parent)
     LbQuantity = new QLabel(u"数"_s, bottom);
     values->addWidget(LbQuantity);
     EditQuantity = new QLineEdit(bottom);
+    EditQuantity->setObjectName(u"EditQuantity"_s);
     EditQuantity->setMinimumWidth(30);
     EditQuantity->setAttribute(Qt::WA_InputMethodEnabled, false);
     values->addWidget(EditQuantity, 1);
     LbGaku = new QLabel(u"額"_s, bottom);
     values->addWidget(LbGaku);
     EditGaku = new QLineEdit(bottom);
+    EditGaku->setObjectName(u"EditGaku"_s);
     EditGaku->setMinimumWidth(50);
     EditGaku->setAttribute(Qt::WA_InputMethodEnabled, false);
     values->addWidget(EditGaku, 2);

@@ -10,7 +10,7 @@
 #include <QDate>
 #include <QWidget>
 
-#include "controls/MonthKeys.h"
+#include "controls/NumberListKeys.h"
 
 namespace {
 bool canFocus(QWidget *control)
@@ -82,6 +82,7 @@ void FillYearCombo(QComboBox *combo, int before, int after, int year)
         combo->addItem(QString::number(y), y);
     if (isPlainCombo(combo))
         SelectComboNumber(combo, year == 0 ? thisYear : year);
+    TNumberListKeys::Install(combo, QStringLiteral("年"));
 }
 
 void FillMonthCombo(QComboBox *combo, int simeTuki, int month)
@@ -96,7 +97,7 @@ void FillMonthCombo(QComboBox *combo, int simeTuki, int month)
     }
     if (isPlainCombo(combo))
         SelectComboObject(combo, month == 0 ? QDate::currentDate().month() : month);
-    TMonthKeys::Install(combo);
+    TNumberListKeys::Install(combo, QStringLiteral("月"));
 }
 
 void SetControlHelpContext(QWidget *control, int context)

@@ -29,11 +29,12 @@ void SelectComboObjectText(QComboBox *combo, int value, const QString &text);
 
 // Years from this year - before to this year + after; then, for a plain
 // QComboBox only, the given year (0 = this year) is selected or written as text.
+// A year typed in digits is taken as its number (TNumberListKeys).
 void FillYearCombo(QComboBox *combo, int before, int after, int year = 0);
 // The twelve months of a fiscal year that starts after the closing month (12
 // starts at 1); then, for a plain QComboBox only, the given month (0 = this
 // month) is selected. A month typed in digits is taken as its number
-// (TMonthKeys).
+// (TNumberListKeys).
 void FillMonthCombo(QComboBox *combo, int simeTuki, int month = 0);
 
 // The help context of a control (kept as its "helpContext" property).

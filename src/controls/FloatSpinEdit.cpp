@@ -176,17 +176,23 @@ void TFloatSpinEdit::takeTyped(bool byEnter)
     }
     const double typed = GetValue();
     const bool past = textIsNumber(nullptr) && CheckValue(typed) != typed;
-    if (!past && textIsNumber(nullptr)) {
+    if (past) {
+        // A number past the limits is refused as a text that is no number
+        // is: set to the nearest limit it would be another number than
+        // either the one typed or the one held, taken without a choice.
+        setText(held());
+        emit changeValue();
+        tellOnce(NumberPastLimitsMessage(this, refused, range));
+        return;
+    }
+    if (textIsNumber(nullptr)) {
         // Enter on a number within the limits says the value is set all the same.
         if (byEnter)
             emit changeValue();
         return;
     }
+    // An empty box holds the least value.
     SetValue(typed);
-    // A number past the limits is set to the nearest one, and the user is
-    // told so: it is never taken silently as another.
-    if (past)
-        tellOnce(range + QStringLiteral("%1 にしました。").arg(text()));
 }
 
 void TFloatSpinEdit::placeButton()

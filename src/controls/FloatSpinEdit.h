@@ -42,10 +42,10 @@ signals:
 
 protected:
     void stepBy(int direction) override;
-    // A number past the limits is set to the nearest one with a word, a text
-    // that is no number refused with a word and the number held before shown
-    // again, an empty box set to the least value; Enter on a number within
-    // them fires changeValue all the same.
+    // A number past the limits and a text that is no number are refused with
+    // a word naming the box and what was typed, and the number held before
+    // is shown again; an empty box is set to the least value; Enter on a
+    // number within them fires changeValue all the same.
     void takeTyped(bool byEnter) override;
     // The least height the box's font needs, then the button.
     void placeButton() override;

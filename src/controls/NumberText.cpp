@@ -135,9 +135,11 @@ QString PlainBookAmountTextRefusal(const QWidget *box, const QString &typed, con
 
 Currency EvalBalanceText(const QString &text, Currency shown, int taxCalcMode)
 {
+    // Full-width digits and signs are the ones they look like, as in every number box.
+    const QString plain = PlainDigits(text);
     // Without the shown amount, a leading minus can only be the sign.
-    const bool leadingMinus = text.trimmed().startsWith(u'-');
-    return EvalBookAmount(text, leadingMinus ? Currency() : shown, taxCalcMode);
+    const bool leadingMinus = plain.trimmed().startsWith(u'-');
+    return EvalBookAmount(plain, leadingMinus ? Currency() : shown, taxCalcMode);
 }
 
 QValidator::State TPlainDigitsValidator::validate(QString &text, int &) const

@@ -48,7 +48,7 @@ QString PlainBookAmountTextRefusal(const QWidget *box, const QString &typed, con
 // user typing a negative value over the shown one or into an empty box means
 // it; "+", "*" and "/" in front still work on `shown` ("*2" doubles it), and
 // an operator written after the shown amount works as written ("1,000-1" is
-// 999). Read as the book keeps it, by EvalBookAmount (a number of more
+// 999); full-width digits are digits. Read as the book keeps it, by EvalBookAmount (a number of more
 // decimals than the book holds refused, a computation rounded by the book's
 // rule taxCalcMode); throws as that does, with its reasons.
 Currency EvalBalanceText(const QString &text, Currency shown, int taxCalcMode);

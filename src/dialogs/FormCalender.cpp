@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "controls/EscapeDropsTyping.h"
 #include "controls/PickListDelegate.h"
 #include "controls/YearMonthText.h"
 #include "engine/HimokuCache.h"
@@ -518,8 +519,28 @@ void TFormCalender::buildUi()
     connect(SpBtnlClose, &QPushButton::clicked, this, [this] { close(); });
     connect(BtnInsert, &QPushButton::clicked, this, [this] { InsertRow(); });
     // A cell being edited is written by 登録 and dropped by 取消.
-    connect(BtnPost, &QPushButton::clicked, this, [this] { finishEdit(shownGrid(), true); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { finishEdit(shownGrid(), false); });
+    connect(BtnPost, &QPushButton::clicked, this, [this] {
+        finishEdit(shownGrid(), true);
+        m_newRow = -1;
+    });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] {
+        finishEdit(shownGrid(), false);
+        giveUpNewRow();
+    });
+    // Escape gives up the row 追加 made before it closes the dialog.
+    EscapeDropsTyping(this, [this] {
+        if (m_newRow < 0)
+            return false;
+        finishEdit(shownGrid(), false);
+        giveUpNewRow();
+        return true;
+    });
+    for (QTableView *grid : {MyDBGridDateList, MyDBGridDayMast})
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex &current) {
+                    if (current.row() != m_newRow)
+                        m_newRow = -1;
+                });
     connect(BtnSave, &QPushButton::clicked, this, [this] { Save(); });
     connect(BtnDelete, &QPushButton::clicked, this, [this] { DeleteRow(); });
     connect(BtnCancelAll, &QPushButton::clicked, this, [this] { CancelAll(); });
@@ -733,6 +754,7 @@ void TFormCalender::saveRules()
 void TFormCalender::Save()
 {
     finishEdit(shownGrid(), true);
+    m_newRow = -1;
     if (showingRules())
         saveRules();
     else
@@ -782,8 +804,19 @@ bool TFormCalender::FrBtnDayDefClick()
     return true;
 }
 
+void TFormCalender::giveUpNewRow()
+{
+    if (m_newRow < 0)
+        return;
+    m_newRow = -1;
+    while (changeCount() > m_changesBeforeNew)
+        Undo();
+}
+
 void TFormCalender::InsertRow()
 {
+    m_newRow = -1;
+    m_changesBeforeNew = changeCount();
     if (showingRules()) {
         TDayRuleRow row;
         row.Rule.Type = DayKindNationalHoliday;
@@ -798,6 +831,7 @@ void TFormCalender::InsertRow()
     }
     QTableView *grid = shownGrid();
     const QModelIndex first = grid->model()->index(grid->model()->rowCount() - 1, 0);
+    m_newRow = first.row();
     grid->setCurrentIndex(first);
     grid->scrollTo(first);
 }
@@ -845,6 +879,10 @@ void TFormCalender::done(int result)
             return;
         }
     }
+    // A row 追加 made and left as it came is no change: given up unasked.
+    finishEdit(shownGrid(), true);
+    if (m_newRow >= 0 && changeCount() == m_changesBeforeNew + 1)
+        giveUpNewRow();
     if (!CheckPendingChanges())
         return;
     m_days->reset({});

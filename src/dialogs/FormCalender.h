@@ -125,6 +125,12 @@ private:
     // Writes the year into the box without loading it.
     void showYear(int year);
     void refuseTypedYear(const QString &why);
+    // The row 追加 made, until 登録, 保存 or a move to another row posts
+    // it (-1: none), and the changes before it: 取消 and Escape give it up,
+    // and closing gives it up as long as nothing was typed into it.
+    void giveUpNewRow();
+    int m_newRow = -1;
+    int m_changesBeforeNew = 0;
 
     Database &m_db;
     THimokuCaches &m_caches;

@@ -21,6 +21,7 @@
 
 #include "controls/CellText.h"
 #include "controls/ControlUtils.h"
+#include "controls/NumberListKeys.h"
 #include "controls/DropDownCombo.h"
 #include "controls/EscapeDropsTyping.h"
 #include "controls/FrameBtn.h"
@@ -66,6 +67,9 @@ void fillSimebi(QComboBox *c)
     for (int d = 1; d <= 30; ++d)
         c->addItem(QString::number(d));
     c->addItem(QStringLiteral("月末"));
+    // A day typed in digits is that day, or refused: 32 is no 30, and
+    // nothing is asked about a day the user did not choose.
+    TNumberListKeys::Install(c, QStringLiteral("日"));
 }
 
 void fillNames(QComboBox *c, const auto &names)
@@ -265,6 +269,10 @@ void TFormHimokuSettei::buildUi()
     // is being typed and what was taken from a box already left), as 取消
     // does; only the next one closes the dialog, which keeps the rest.
     EscapeDropsTyping(this, [this] {
+        if (showingNewRow()) {
+            giveUpNewRow();
+            return true;
+        }
         if (m_current < 0 || !shownRowEdited())
             return false;
         DataSetCancel1Execute();
@@ -277,10 +285,15 @@ void TFormHimokuSettei::buildUi()
         ModalForms::exec(form);
     });
     connect(BtnApply, &QAbstractButton::clicked, this, [this] {
-        if (SaveChanges())
+        if (SaveChanges()) {
+            m_newLc = -1;
             FillOrderGrid();
+        }
     });
-    connect(BtnPost, &QAbstractButton::clicked, this, &TFormHimokuSettei::DataSetPost1Execute);
+    connect(BtnPost, &QAbstractButton::clicked, this, [this] {
+        if (DataSetPost1Execute())
+            m_newLc = -1;
+    });
     connect(BtnInsert, &QAbstractButton::clicked, this, &TFormHimokuSettei::DataSetInsert1Execute);
     connect(BtnCancel, &QAbstractButton::clicked, this, &TFormHimokuSettei::DataSetCancel1Execute);
     connect(BtnDelete, &QAbstractButton::clicked, this, &TFormHimokuSettei::DataSetDelete1Execute);
@@ -879,6 +892,9 @@ void TFormHimokuSettei::setCurrentRow(int index)
 {
     if (index >= m_rows.rows().size())
         index = -1;
+    // Another row chosen posts the new one, as the row left always is.
+    if (index < 0 || m_rows.row(index).lcIndex != m_newLc)
+        m_newLc = -1;
     m_current = index;
     if (index >= 0)
         m_snapshot = m_rows.row(index);
@@ -1026,7 +1042,8 @@ bool TFormHimokuSettei::takeSyokizan()
         // goes on while it does. The message takes the focus from the box,
         // which would read it again.
         Blocker telling(m_telling);
-        MessageDlg(e.message(), MsgDlgType::Information, mbOK);
+        MessageDlg(AmountRefusalMessage(DBEditSyokizan, DBEditSyokizan->text(), e.message()), MsgDlgType::Information,
+                   mbOK);
         DBEditSyokizan->setFocus();
         DBEditSyokizan->selectAll();
         return false;
@@ -1078,9 +1095,12 @@ void TFormHimokuSettei::DataSetInsert1Execute()
         m_rows.frameKind() == TFrameKind::Transfer ? QStringLiteral("新規口座") : QStringLiteral("新規費目");
     const int line = m_rows.shown().indexOf(m_current);
     const int first = m_book.caches->KouzaHimokuArray.isEmpty() ? 100 : m_book.caches->KouzaHimokuArray.first().Code;
+    const int before = m_current >= 0 ? m_rows.row(m_current).lcIndex : -1;
     const int index = m_rows.addRow(stem, line, first);
     const int lc = m_rows.row(index).lcIndex;
     FillOrderGrid();
+    m_newLc = lc;
+    m_lcBeforeNew = before;
     setCurrentRow(m_rows.indexOfLc(lc));
     QLineEdit *edit = m_rows.frameKind() == TFrameKind::Transfer ? DBEditKouzaName : DBEditHimokuName;
     edit->setFocus();
@@ -1118,10 +1138,31 @@ bool TFormHimokuSettei::shownRowEdited() const
     return false;
 }
 
+bool TFormHimokuSettei::showingNewRow() const
+{
+    return m_newLc >= 0 && m_current >= 0 && m_rows.rows().at(m_current).lcIndex == m_newLc;
+}
+
+void TFormHimokuSettei::giveUpNewRow()
+{
+    m_rows.removeRow(m_current);
+    m_current = -1;
+    m_newLc = -1;
+    FillOrderGrid();
+    const int before = m_rows.indexOfLc(m_lcBeforeNew);
+    const QList<int> shown = m_rows.shown();
+    setCurrentRow(before >= 0 ? before : shown.isEmpty() ? -1 : shown.first());
+}
+
 void TFormHimokuSettei::DataSetCancel1Execute()
 {
     if (m_current < 0)
         return;
+    // A row 新規 made is given up whole, not kept as it came.
+    if (showingNewRow()) {
+        giveUpNewRow();
+        return;
+    }
     const int lc = m_rows.row(m_current).lcIndex;
     m_rows.row(m_current) = m_snapshot;
     m_rows.renumber();
@@ -1254,6 +1295,24 @@ void TFormHimokuSettei::OpenSimebiRireki(int code)
 
 void TFormHimokuSettei::closeEvent(QCloseEvent *event)
 {
+    // A row 新規 made and never posted is no category of the book: left as
+    // it came it is given up; typed into, the user says whether it is one.
+    if (showingNewRow()) {
+        int answer = mrNo;
+        if (shownRowEdited())
+            answer = MessageDlg(QStringLiteral("新しい%1「%2」は登録されていません。\r登録して閉じますか？")
+                                    .arg(m_rows.frameKind() == TFrameKind::Transfer ? QStringLiteral("口座")
+                                                                                    : QStringLiteral("費目"),
+                                    (m_rows.frameKind() == TFrameKind::Transfer ? DBEditKouzaName : DBEditHimokuName)
+                                        ->text()),
+                                MsgDlgType::Confirmation, mbYes | mbNo | mbCancel);
+        if (answer == mrCancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == mrNo)
+            giveUpNewRow();
+    }
     if (!DataSetPost1Execute()) {
         event->ignore();
         return;

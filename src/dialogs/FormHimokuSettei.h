@@ -178,6 +178,13 @@ private:
     THimokuRows m_rows;
     int m_current = -1;
     THimokuRow m_snapshot; // the current row as it was when chosen
+    // The row 新規 made, by its lcIndex, until 登録, 保存 or a move to
+    // another row posts it (-1: none); and the row shown before it. 取消 and
+    // Escape give such a row up, and closing gives it up or asks.
+    int m_newLc = -1;
+    int m_lcBeforeNew = -1;
+    bool showingNewRow() const;
+    void giveUpNewRow();
     bool m_busy = false;
     int m_builtKind = 0;
     bool m_helpMode = false;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "controls/EscapeDropsTyping.h"
+#include "controls/NumberListKeys.h"
 #include "controls/MySpeedButton.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/SaveInTransaction.h"
@@ -45,6 +46,7 @@ TFormSimebiList::TFormSimebiList(Database &db, const TProgramValues &values, QWi
     for (int d = 1; d <= 30; ++d)
         CmbSimeBi->addItem(QString::number(d));
     CmbSimeBi->addItem(QStringLiteral("月末"));
+    TNumberListKeys::Install(CmbSimeBi, QStringLiteral("日"));
     BtnSave = MakeBarButton(QStringLiteral("保存"), this, 56);
     BtnPost = MakeBarButton(QStringLiteral("登録"), this, 56);
     BtnAppend = MakeBarButton(QStringLiteral("追加"), this, 56);
@@ -79,7 +81,13 @@ TFormSimebiList::TFormSimebiList(Database &db, const TProgramValues &values, QWi
     connect(BtnPost, &QAbstractButton::clicked, this, &TFormSimebiList::PostEdit);
     connect(BtnAppend, &QAbstractButton::clicked, this, &TFormSimebiList::Append);
     connect(BtnInsert, &QAbstractButton::clicked, this, &TFormSimebiList::Insert);
-    connect(BtnCancel, &QAbstractButton::clicked, this, [this] { showRow(DBGrid1->currentRow()); });
+    connect(BtnCancel, &QAbstractButton::clicked, this, [this] {
+        // A row 追加 made is given up whole, not kept with the values it came with.
+        if (showingNewRow())
+            giveUpNewRow();
+        else
+            showRow(DBGrid1->currentRow());
+    });
     connect(BtnDelete, &QAbstractButton::clicked, this, &TFormSimebiList::DeleteRow);
     connect(BtnCancelAll, &QAbstractButton::clicked, this, &TFormSimebiList::CancelAll);
     connect(ChkFromStart, &QCheckBox::toggled, this, [this](bool on) {
@@ -97,6 +105,10 @@ TFormSimebiList::TFormSimebiList(Database &db, const TProgramValues &values, QWi
     // Escape gives up the row's unposted edit first, as 取消 does; only the
     // next one closes the dialog (which asks about the changes kept).
     EscapeDropsTyping(this, [this] {
+        if (showingNewRow()) {
+            giveUpNewRow();
+            return true;
+        }
         if (!m_editDirty)
             return false;
         showRow(DBGrid1->currentRow());
@@ -272,17 +284,35 @@ bool TFormSimebiList::takeTypedNumbers()
     return true;
 }
 
+bool TFormSimebiList::showingNewRow() const
+{
+    const int row = DBGrid1->currentRow();
+    return row >= 0 && row < m_rows.size() && !m_rows.at(row).posted;
+}
+
+void TFormSimebiList::giveUpNewRow()
+{
+    m_rows.removeAt(DBGrid1->currentRow());
+    fillGrid(false);
+    showRow(qMin(m_rowBeforeNew, int(m_rows.size()) - 1));
+}
+
 void TFormSimebiList::Append()
 {
     if (!takeTypedNumbers())
         return;
     if (m_editDirty)
         PostEdit();
+    // A new row left for another is one the user went on from, as one posted.
+    if (showingNewRow())
+        m_rows[DBGrid1->currentRow()].posted = true;
+    m_rowBeforeNew = DBGrid1->currentRow();
     Change c;
     const QDate today = QDate::currentDate();
     c.startDate = QDate(today.year(), today.month(), 1);
     c.simeBi = 31; // a new row's closing day 0 reads as month end
     c.changed = true;
+    c.posted = false;
     m_rows.append(c);
     fillGrid();
     for (int i = 0; i < m_rows.size(); ++i)
@@ -296,12 +326,16 @@ void TFormSimebiList::Insert()
         return;
     if (m_editDirty)
         PostEdit();
+    if (showingNewRow())
+        m_rows[DBGrid1->currentRow()].posted = true;
     const int at = qBound(0, DBGrid1->currentRow(), int(m_rows.size()));
+    m_rowBeforeNew = DBGrid1->currentRow();
     Change c;
     const QDate today = QDate::currentDate();
     c.startDate = QDate(today.year(), today.month(), 1);
     c.simeBi = 31;
     c.changed = true;
+    c.posted = false;
     m_rows.insert(at, c);
     fillGrid(false);
     showRow(at);
@@ -322,6 +356,7 @@ void TFormSimebiList::PostEdit()
         c.simeBi = day;
         c.changed = true;
     }
+    c.posted = true;
     m_editDirty = false;
     const Change posted = c;
     fillGrid();
@@ -418,6 +453,9 @@ bool TFormSimebiList::Save()
 
 void TFormSimebiList::closeEvent(QCloseEvent *event)
 {
+    // A row 追加 made and left as it came is no change: given up unasked.
+    if (showingNewRow() && !m_editDirty)
+        giveUpNewRow();
     if (hasChanges()) {
         const int answer =
             MessageDlg(QStringLiteral("変更内容を保存しますか？。"), MsgDlgType::Information, mbYes | mbNo | mbCancel);

@@ -32,6 +32,10 @@ public:
         QDate startDate;  // first day of a calendar month; null: from the beginning
         int simeBi = 31;
         bool changed = false;
+        // False for a row 追加 or 挿入 made until 登録 (or a move to another
+        // row) posts it: 取消 and Escape give such a row up, and closing
+        // gives it up untouched.
+        bool posted = true;
     };
 
     // Loads the history of `code`; name and simeShift come from the caller,
@@ -90,6 +94,11 @@ private:
     void showRow(int row);
     // Refuses (told) a number typed past a box's limits; false then.
     bool takeTypedNumbers();
+    // The current row when 追加 or 挿入 made it and it is not yet posted.
+    bool showingNewRow() const;
+    // Removes that row and shows the one shown before it.
+    void giveUpNewRow();
+    int m_rowBeforeNew = -1;
     Database &m_db;
     const TProgramValues &m_values;
     int m_code = -1;

@@ -297,6 +297,14 @@ bool ValidateMeisaiLines(const TBook &book)
         }
         if (!checkLineCodes(book, ds))
             return false;
+        // A line of the book left without the amount it had (a column
+        // shifted down from it, its cell emptied) is no line of 0: booked
+        // so, it would be another line than the one the user had. A new line
+        // never given an amount is one of 0, as ever.
+        if (Field *amount = ds.fieldByName(QStringLiteral("KINGAKU"));
+            amount->isNull() && ds.updateStatus() == UpdateStatus::Modified && amount->oldValue().isValid()
+            && !amount->oldValue().isNull())
+            return refuse(QStringLiteral("金額が未定です。\r金額を入れるか、その行を削除してください。"));
         ds.next();
     }
     if (!checkKnownCodes(book, ds, table))
@@ -384,8 +392,8 @@ bool NumberMeisaiLines(const TBook &book)
         }
         if (f("LOOKUPNO")->asInteger() <= 0)
             f("LOOKUPNO")->setValue(creditSlip || style == TInputMode::Free ? std::max(0, ds.CltLookupNo) : 0);
-        // An amount never typed is no amount: 0, as an emptied one is; the
-        // book takes no line without one.
+        // The book takes no line without an amount: a line the checks above
+        // did not see (another page's) keeps 0 for none.
         if (f("KINGAKU")->isNull())
             f("KINGAKU")->setAsCurrency(Currency());
         ds.post();

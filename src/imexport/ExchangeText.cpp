@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "controls/NumberText.h"
 #include "engine/Utils.h"
 #include "platform/system/ShiftJis.h"
 
@@ -404,6 +405,8 @@ std::optional<Currency> ParseAmount(QString text, const AmountFormat &format, bo
         *pastLimit = false;
     if (pastDecimals)
         *pastDecimals = false;
+    // Digits in full width are the digits they look like, as in every amount box.
+    text = PlainDigits(text);
     if (!format.thousands.isNull())
         text.remove(format.thousands);
     text = text.trimmed();

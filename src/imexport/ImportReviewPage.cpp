@@ -51,9 +51,12 @@ void TImportReviewPage::Show(const QString &title, const TImportRows *rows, cons
     Model->Show(rows, fields, converted);
     DBGrid1->resizeColumnsToContents();
     LbRecCount->setText(QString::number(rows->size()) + QStringLiteral("行"));
-    m_problems = problems;
+    // The names the save would cut are told beside the refused fields, so
+    // that the user saves them cut knowingly or goes back to mend the file.
+    const QList<TImportProblem> cut = m_run.CutNameProblems(*rows);
+    m_problems = problems + cut;
     Memo1->clear();
-    for (const auto &p : problems)
+    for (const auto &p : std::as_const(m_problems))
         Memo1->addItem(p.text);
     // What the save would not write as the user sees it, or would write
     // differently from what the user may expect, is counted above the list,
@@ -71,6 +74,9 @@ void TImportReviewPage::Show(const QString &title, const TImportRows *rows, cons
                       : QStringLiteral("読み込んだデータのうち %1 行はエラーのため書き込みません。").arg(leftOut));
     if (const int empty = m_run.EmptyAmountCount(*rows, converted); empty > 0)
         notes << QStringLiteral("金額が空欄の行が %1 行あります。このまま保存すると 0 円の行になります。").arg(empty);
+    if (!cut.isEmpty())
+        notes << QStringLiteral("長すぎる名前が %1 件あります。このまま保存すると、下の一覧のように短くして登録します。")
+                     .arg(cut.size());
     if (const int minus = m_run.MinusCount(*rows); minus > 0)
         notes << QStringLiteral("金額がマイナスの行が %1 行あります。このまま保存するとマイナスの金額の行になります。")
                      .arg(minus);

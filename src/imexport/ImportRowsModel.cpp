@@ -56,10 +56,15 @@ QVariant TImportRowsModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ToolTipRole) {
         // Where the grid shows another name than the file's (a name cut to
         // the book's length, a name matched to the book's), the file's one.
+        if (const auto cut = m_run.CutNameIn(row, field))
+            return QStringLiteral("%1 文字あるため、保存すると「%2」として登録します。")
+                .arg(NameLength(cut->second))
+                .arg(CutName(cut->first, cut->second));
         const QString from = m_run.FileNameBehind(row, field);
         return from.isEmpty() ? QVariant() : QVariant(QStringLiteral("ファイルの名称：") + from);
     }
-    if (role == Qt::ForegroundRole && !row.good())
+    // A refused row, and a name the save would cut, in red.
+    if (role == Qt::ForegroundRole && (!row.good() || m_run.CutNameIn(row, field)))
         return QBrush(QColor(Qt::red));
     if (role == Qt::TextAlignmentRole && (field == fKINGAKU || field == fKariGaku || field == fKasiGaku ||
                                           field == fImportNo || field == fQUANTITY))

@@ -633,6 +633,52 @@ int TImportRun::ColumnOf(int field) const
     return slot < 0 ? -1 : ImportColumnMap[size_t(slot)];
 }
 
+std::optional<std::pair<TNameKind, QString>> TImportRun::CutNameIn(const TImportRow &row, int field) const
+{
+    const QVariant &v = row[field];
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    // A new category's name is shown cut already, after its dialog offered
+    // the cut one: the names of the items, shops and persons are the file's.
+    const TCodeConvert *names = nullptr;
+    switch (field) {
+    case fHINMEICODE: names = &HinmeiConvert; break;
+    case fSHOPCODE: names = &ShopConvert; break;
+    case fPERSONCODE: names = &PersonConvert; break;
+    default: return std::nullopt;
+    }
+    const int entry = v.toInt();
+    if (entry <= 0 || entry > names->Count() || names->Items.at(entry).wholeName.isEmpty())
+        return std::nullopt;
+    return std::pair{names->NameKind(), names->Items.at(entry).wholeName};
+}
+
+QList<TImportProblem> TImportRun::CutNameProblems(const TImportRows &rows) const
+{
+    QList<TImportProblem> problems;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows.good(i))
+            continue;
+        const TImportRow row = rows.at(i);
+        QSet<QString> told;
+        for (const int field : {fHINMEICODE, fSHOPCODE, fPERSONCODE}) {
+            const auto cut = CutNameIn(row, field);
+            if (!cut || told.contains(cut->second))
+                continue;
+            told << cut->second;
+            const TNameRule &rule = NameRule(cut->first);
+            const int no = row[fImportNo].toInt();
+            problems.append({no, ProblemText(no, QStringLiteral("%1「%2」は %3 文字あります（%1は %4 文字まで）。"
+                                                                 "保存すると「%5」として登録します。")
+                                                     .arg(rule.word.toString(), cut->second)
+                                                     .arg(NameLength(cut->second))
+                                                     .arg(rule.length)
+                                                     .arg(CutName(cut->first, cut->second)))});
+        }
+    }
+    return problems;
+}
+
 QString TImportRun::FileNameBehind(const TImportRow &row, int field) const
 {
     if (field != fHimokuCode && field != fKARICODE && field != fKASICODE)

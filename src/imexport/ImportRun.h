@@ -164,6 +164,13 @@ public:
     // shown with what the file has where it could not be read.
     QStringList FileFields(int importNo) const;
     int ColumnOf(int field) const;
+    // The name the book keeps shorter than the file has it in the row's
+    // field (an item, shop or person past its kind's length): the kind and
+    // the whole name, or nothing when the name is kept whole.
+    std::optional<std::pair<TNameKind, QString>> CutNameIn(const TImportRow &row, int field) const;
+    // One line for each row and name the save would cut, told on the review
+    // pages before the save: the user saves them cut or goes back.
+    QList<TImportProblem> CutNameProblems(const TImportRows &rows) const;
 
     // The text a grid shows for a field of a row: categories and accounts by
     // the name they will be stored under, the other names as the file has them.

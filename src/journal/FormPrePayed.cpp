@@ -184,10 +184,12 @@ void TFormPrePayed::buildUi()
     BvLbMasiGaku->setFrameShadow(QFrame::Sunken);
     BvLbMasiGaku->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->addRow(QStringLiteral("サービス割増額"), BvLbMasiGaku);
-    form->addRow(QStringLiteral("出金口座"), edit(EditSyukkin, "EditSyukkin", true));
+    // The paying account and the premium's category are typed by name, as
+    // the boxes beside them are, or chosen from their lists.
+    form->addRow(QStringLiteral("出金口座"), edit(EditSyukkin, "EditSyukkin", false));
     form->addRow(QStringLiteral("店名"), edit(EditShop, "EditShop", false));
     form->addRow(QStringLiteral("使用者"), edit(EditPerson, "EditPerson", false));
-    form->addRow(QStringLiteral("収入費目"), edit(EditInCome, "EditInCome", true));
+    form->addRow(QStringLiteral("収入費目"), edit(EditInCome, "EditInCome", false));
     form->addRow(QString(), new QLabel(QStringLiteral("（サービス額は収入扱いにします。）"), this));
     body->addLayout(form, 1);
     main->addLayout(body, 1);
@@ -208,6 +210,8 @@ void TFormPrePayed::buildUi()
         });
     connect(IntEditQuant, &QSpinBox::valueChanged, this, [this] { RecalcAmounts(FltEditGakumen); });
     connect(MkEditRecDate, &QLineEdit::editingFinished, this, [this] { MkEditRecDateExit(); });
+    for (QLineEdit *e : {EditSyukkin, EditInCome})
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { takeTypedName(e); });
     connect(SpBtnApply, &QToolButton::clicked, this, [this] { SpBtnApplyClick(); });
     connect(SpBtnUndo, &QToolButton::clicked, this, &QDialog::reject);
     // Entering a field shows its list.
@@ -402,11 +406,20 @@ void TFormPrePayed::ShowList(int kind)
 
 void TFormPrePayed::reloadList(const QString &locateName)
 {
-    const int kind = m_listKind;
     DBCtlGridSelecter->clear();
     m_listCodes.clear();
+    for (const auto &[code, name] : listRows(m_listKind)) {
+        m_listCodes << code;
+        DBCtlGridSelecter->addItem(name);
+        if (!locateName.isEmpty() && name == locateName)
+            DBCtlGridSelecter->setCurrentRow(DBCtlGridSelecter->count() - 1);
+    }
+}
+
+QList<QPair<int, QString>> TFormPrePayed::listRows(int kind) const
+{
     if (kind == lkRecDate || !m_book.isOpen())
-        return;
+        return {};
     QString sql;
     switch (kind) {
     case lkHinmei:
@@ -435,15 +448,46 @@ void TFormPrePayed::reloadList(const QString &locateName)
                   .arg(IncomeClassCode);
         break;
     default:
-        return;
+        return {};
     }
+    QList<QPair<int, QString>> rows;
     Statement st(m_book.db(), LocalSql::translate(sql));
-    while (st.next()) {
-        m_listCodes << int(st.intValue(0));
-        DBCtlGridSelecter->addItem(st.textValue(1));
-        if (!locateName.isEmpty() && st.textValue(1) == locateName)
-            DBCtlGridSelecter->setCurrentRow(DBCtlGridSelecter->count() - 1);
+    while (st.next())
+        rows.append({int(st.intValue(0)), st.textValue(1)});
+    return rows;
+}
+
+bool TFormPrePayed::takeTypedName(QLineEdit *edit)
+{
+    const bool paying = edit == EditSyukkin;
+    const int chosen = paying ? m_syukkin : m_inCome;
+    const QString name = edit->text().trimmed();
+    const QString shown = chosen > 0 ? FindHimokuName(chosen, paying ? &m_book.caches->KouzaHimokuArray
+                                                                      : &m_book.caches->IriHimokuArray)
+                                     : QString();
+    if (m_telling || name == shown)
+        return true;
+    int code = name.isEmpty() ? 0 : -1;
+    for (const auto &[rowCode, rowName] : listRows(paying ? lkSyukkin : lkInCome))
+        if (code < 0 && rowName == name)
+            code = rowCode;
+    if (code < 0) {
+        // The typed name stays for the user to correct; the purchase keeps
+        // what it had, never another account without a word.
+        m_telling = true;
+        MessageDlg(QStringLiteral("「%1」という%2はありません。\r一覧から選ぶか、登録されている名前を入力してください。")
+                       .arg(name, paying ? QStringLiteral("出金口座") : QStringLiteral("収入費目")),
+                   MsgDlgType::Error, mbOK);
+        m_telling = false;
+        edit->setFocus();
+        edit->selectAll();
+        return false;
     }
+    if (paying)
+        setPayingAccount(code);
+    else
+        setIncomeCategory(code);
+    return true;
 }
 
 void TFormPrePayed::FrBtnAppendListClick()
@@ -564,10 +608,19 @@ bool TFormPrePayed::MkEditRecDateExit()
     // A month and day is the day of the voucher's month, as on the journal's slips.
     const QDate d = StrToDate(CompleteMonthDay(typed, m_start, m_end));
     // Refused as every date box refuses: what was typed and the dates taken,
-    // here the days of the voucher's month.
+    // here the days of the voucher's month; a day that is one, only outside
+    // that month, is told so, with the month.
     QString why;
-    if (!d.isValid() || (m_start.isValid() && (d < m_start || d > m_end)))
+    if (!d.isValid()) {
         why = InvalidDateMessage(typed, m_start, m_end);
+    } else if (m_start.isValid() && (d < m_start || d > m_end)) {
+        const QString format = QStringLiteral("yyyy/MM/dd");
+        why = QStringLiteral("購入日の「%1」（%2）は、%3（%4 から %5 まで）の外の日付です。\r"
+                             "購入日には、この月度の日付を入れてください。")
+                  .arg(typed, d.toString(format),
+                       m_year > 0 ? QStringLiteral("%1年%2月度").arg(m_year).arg(m_month) : QStringLiteral("この金券の月度"),
+                       m_start.toString(format), m_end.toString(format));
+    }
     if (why.isEmpty()) {
         SetPurchaseDate(d);
         return true;
@@ -585,8 +638,8 @@ bool TFormPrePayed::MkEditRecDateExit()
 bool TFormPrePayed::SpBtnApplyClick()
 {
     m_told.clear();
-    // 登録 takes no focus from the date box: what it holds is read first.
-    if (!MkEditRecDateExit())
+    // 登録 takes no focus from the boxes: what they hold is read first.
+    if (!MkEditRecDateExit() || !takeTypedName(EditSyukkin) || !takeTypedName(EditInCome))
         return false;
     if (!IntEditQuant->TakeTyped()) {
         IntEditQuant->setFocus();

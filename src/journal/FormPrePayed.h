@@ -108,6 +108,12 @@ private:
     void CmbBoxPrePayedChange();
     void calcPeriod();
     void reloadList(const QString &locateName = QString());
+    // The codes and names a choice list offers.
+    QList<QPair<int, QString>> listRows(int kind) const;
+    // The name typed into the paying account or the income category: taken
+    // when its list has it (an empty box chooses none), else refused with
+    // the reason (false; the box keeps the text with the focus).
+    bool takeTypedName(QLineEdit *edit);
     // The amount typed into a box, read as a journal cell reads it; false
     // when it is none, with the reason shown when tell is set.
     bool readAmount(QLineEdit *edit, Currency &amount, bool tell) const;

@@ -21,12 +21,6 @@ void TLastEnteredValues::Bind(TOldValueHeader *header, TMyDBGrid *grid)
         QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, m_context.get(), [this] { Relayout(); });
         QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, m_context.get(), [this] { Relayout(); });
         QObject::connect(grid->horizontalHeader(), &QHeaderView::geometriesChanged, m_context.get(), [this] { Relayout(); });
-        // And the current line: a move, a change of its cells, lines loaded,
-        // deleted or saved.
-        DataSetModel *model = grid->dataModel();
-        QObject::connect(model, &DataSetModel::currentRowChanged, m_context.get(), [this] { ShowCurrentLine(); });
-        QObject::connect(model, &QAbstractItemModel::dataChanged, m_context.get(), [this] { ShowCurrentLine(); });
-        QObject::connect(model, &QAbstractItemModel::modelReset, m_context.get(), [this] { ShowCurrentLine(); });
     }
     ResetValues();
     RebuildSections();
@@ -38,7 +32,7 @@ void TLastEnteredValues::ResetValues()
     if (!bound())
         return;
     for (const TMyDBGridColumn &c : m_grid->columns())
-        m_recs << TLastEnteredValue{c.fieldName, QVariant()};
+        m_recs << TLastEnteredValue{c.fieldName, QVariant(), QString()};
 }
 
 void TLastEnteredValues::Relayout()
@@ -72,18 +66,22 @@ void TLastEnteredValues::RebuildSections()
         const int id = m_header->addSection(std::max(1, width), QString(), align, true);
         m_entries << Entry{id, i};
     }
-    ShowCurrentLine();
+    ShowRemembered();
 }
 
-void TLastEnteredValues::ShowCurrentLine()
+void TLastEnteredValues::ShowRemembered()
 {
     if (!bound())
         return;
-    DataSet *ds = m_grid->dataSet();
-    const bool line = ds && ds->isActive() && (!ds->isEmpty() || ds->state() == DataSetState::Insert);
+    const QList<TMyDBGridColumn> cols = m_grid->columns();
     for (int i = 1; i < m_entries.size(); ++i) {
-        Field *field = line ? m_grid->columnField(m_entries[i].column) : nullptr;
-        m_header->setSectionText(m_header->indexOfId(m_entries[i].id), field ? field->displayText() : QString());
+        const int column = m_entries[i].column;
+        QString text;
+        if (column >= 0 && column < cols.size())
+            for (const TLastEnteredValue &r : std::as_const(m_recs))
+                if (r.FieldName.compare(cols[column].fieldName, Qt::CaseInsensitive) == 0)
+                    text = r.Text;
+        m_header->setSectionText(m_header->indexOfId(m_entries[i].id), text);
     }
 }
 
@@ -99,27 +97,14 @@ void TLastEnteredValues::FieldChanged(Field &field)
 {
     if (!bound())
         return;
-    if (!Suspended) {
-        for (TLastEnteredValue &r : m_recs)
-            if (r.FieldName.compare(field.fieldName(), Qt::CaseInsensitive) == 0)
-                r.Value = field.value();
-    }
-    ShowFieldText(field);
-}
-
-void TLastEnteredValues::ShowFieldText(Field &field)
-{
-    if (!bound() || m_entries.size() < 2)
+    if (Suspended)
         return;
-    const QList<TMyDBGridColumn> cols = m_grid->columns();
-    for (int i = 1; i < m_entries.size(); ++i) {
-        const int column = m_entries[i].column;
-        if (column < 0 || column >= cols.size()
-            || cols[column].fieldName.compare(field.fieldName(), Qt::CaseInsensitive) != 0)
-            continue;
-        m_header->setSectionText(m_header->indexOfId(m_entries[i].id), field.displayText());
-        return;
-    }
+    for (TLastEnteredValue &r : m_recs)
+        if (r.FieldName.compare(field.fieldName(), Qt::CaseInsensitive) == 0) {
+            r.Value = field.value();
+            r.Text = field.displayText();
+        }
+    ShowRemembered();
 }
 
 int TLastEnteredValues::ColumnOfSection(int sectionIndex) const

@@ -14,20 +14,23 @@
 class DataSet;
 class Field;
 
-// The previous value of one grid column.
+// The previous value of one grid column, and its text as its cell showed it.
 struct TLastEnteredValue
 {
     QString FieldName;
     QVariant Value;
+    QString Text;
 };
 
 // Keeps the value last entered in each column of a journal page's detail grid,
 // so one click on the header over the column repeats it in the current or a
-// new line. The header shows the current line's own values, as its cells do:
-// a value of another line (the one above, one deleted since) shown over a new
-// line would read as that line's. The header's sections follow the grid's
-// visible columns from its left column on; the first section stands over the
-// indicator. Until bound to a header and a grid every call does nothing.
+// new line. The header shows those values, what a click writes: showing the
+// current line's own cells instead, it wrote a value it no longer showed (a
+// click on an empty amount wrote the 1,980 entered before). The values are
+// forgotten when the lines of another cell are loaded. The header's sections
+// follow the grid's visible columns from its left column on; the first
+// section stands over the indicator. Until bound to a header and a grid
+// every call does nothing.
 class TLastEnteredValues
 {
 public:
@@ -41,12 +44,11 @@ public:
     // After column widths changed or the grid scrolled sideways.
     void Relayout();
     // A field of the grid's data set changed: its value is remembered (unless
-    // suspended) and its section shows the field's text.
+    // suspended, a remembered value being written back) and its section shows it.
     void FieldChanged(Field &field);
-    void ShowFieldText(Field &field);
-    // Every section shows the current line's text of its column (nothing
-    // without a line).
-    void ShowCurrentLine();
+    // Every section shows the value remembered for its column (nothing when
+    // none was entered).
+    void ShowRemembered();
     // The record of a field name; throws "No Data" when the grid has no column for it.
     TLastEnteredValue &FindRec(const QString &fieldName);
     // Writes a section's remembered value into the current line (left in edit

@@ -11,6 +11,7 @@
 
 #include "controls/CurrencyGrid.h"
 #include "controls/CurrencyGridSource.h"
+#include "controls/NumberListKeys.h"
 #include "engine/HimokuCache.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"
@@ -33,7 +34,11 @@ TKouzaDetailPanel::TKouzaDetailPanel(const TBook &book, QWidget *parent) : QWidg
     CmbYear->setEditable(true);
     LbNendo = new QLabel(u"年度"_s, this);
     CmbMonth = new QComboBox(this);
+    // A month typed in digits is that month, or refused: 13 is no January.
+    TNumberListKeys::Install(CmbMonth, u"月"_s);
     LbGetu = new QLabel(u"月分"_s, this);
+    // The list's name in what it says: the label beside it names it.
+    LbGetu->setBuddy(CmbMonth);
     LbSyukei = new QLabel(u"検索"_s, this);
     DTPDateSearch = new TDayEdit(QDate::currentDate(), this);
     DTPDateSearch->setCalendarPopup(true);

@@ -17,6 +17,7 @@
 #include "chooser/FrameSelecter.h"
 #include "controls/CellText.h"
 #include "controls/ControlUtils.h"
+#include "controls/NumberListKeys.h"
 #include "controls/NumberText.h"
 #include "controls/ShapeBtn.h"
 #include "dialogs/ModalForm.h"
@@ -103,6 +104,8 @@ TReserveCardEditor::TReserveCardEditor(const TBook &book, TReserveCardState &sta
     DBCmbBoxPostDate->addItem(u"月末"_s);
     for (int d = 1; d <= 30; ++d)
         DBCmbBoxPostDate->addItem(QString::number(d));
+    // A day typed in digits is that day, or refused: 32 is no 3.
+    TNumberListKeys::Install(DBCmbBoxPostDate, u"日"_s);
     DBCmbBoxZeiAtukai = new QComboBox(GBoxInfo);
     DBCmbBoxZeiAtukai->setObjectName(u"DBCmbBoxZeiAtukai"_s);
     DBCmbBoxZeiAtukai->addItems({u"対象外"_s, u"内税"_s, u"外税"_s});
@@ -134,6 +137,8 @@ TReserveCardEditor::TReserveCardEditor(const TBook &book, TReserveCardState &sta
         c->setObjectName(name);
         for (int m = 1; m <= 12; ++m)
             c->addItem(QString::number(m));
+        // A month typed in digits is that month, or refused: 13 is no January.
+        TNumberListKeys::Install(c, u"月"_s);
         return c;
     };
     DBCmbBoxStartYear = yearCombo(u"DBCmbBoxStartYear"_s);

@@ -158,8 +158,10 @@ private slots:
         QCOMPARE(calc.A->text(), u"0"_s);
     }
 
-    // The display's menu: a number copied and pasted back; a text that is no
-    // number is refused with its message and leaves the register alone.
+    // The display's menu: a number copied and pasted back, read as the
+    // program's number boxes read one (its own 1,000, full-width digits); a
+    // text that is no number is refused naming it and leaves the register
+    // alone.
     void clipboardOfTheDisplay()
     {
         DialogQueue dialogs;
@@ -168,12 +170,15 @@ private slots:
         calc.CopyRegister(true);
         QCOMPARE(QApplication::clipboard()->text(), u"0.25"_s);
         QApplication::clipboard()->setText(u"1,5x"_s);
-        dialogs.answer(mrOk, u"\"1,5x\"は数値表現ではありません！！"_s);
+        dialogs.answer(mrOk, u"クリップボードの「1,5x」は数として読めません。"_s);
         calc.PasteRegister(true);
         QCOMPARE(calc.registerA().Value, 0.25);
-        QApplication::clipboard()->setText(u"42.5"_s);
-        calc.PasteRegister(false);
-        QCOMPARE(calc.B->text(), u"42.5"_s);
+        for (const auto &[copied, value] : {std::pair{u"42.5"_s, 42.5}, std::pair{u"1,000"_s, 1000.0},
+                                            std::pair{u"１２３"_s, 123.0}, std::pair{u"-1,234.5"_s, -1234.5}}) {
+            QApplication::clipboard()->setText(copied);
+            calc.PasteRegister(false);
+            QCOMPARE(calc.registerB().Value, value);
+        }
         QVERIFY(dialogs.done());
     }
 };

@@ -348,8 +348,8 @@ private slots:
             dialogs.answer(mrOk, u"2019/10/01 から適用する税率はすでに登録されています。"_s);
             QTest::mouseClick(f.SpBtnPost, Qt::LeftButton);
             [&] { QCOMPARE(f.EditStartDate->date(), QDate(2019, 10, 1)); }();
-            dialogs.answer(mrOk, u"すでに登録されています。"_s);
-            dialogs.answer(mrYes, u"変更した税率を保存せずに閉じますか？"_s);
+            // The new row was never posted: closing asks, and いいえ gives it up.
+            dialogs.answer(mrNo, u"新しい税率（2019/10/01 から 12 %）は登録されていません。"_s);
             f.close();
             return f.result();
         });
@@ -357,6 +357,48 @@ private slots:
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList WHERE STARTDATE = '2019-10-01'"_s).toInt(), 1);
         QCOMPARE(db().scalar(u"SELECT PERCENT FROM ZeiList WHERE STARTDATE = '2019-10-01'"_s).toDouble(), 10.0);
         QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList"_s).toInt(), 4);
+    }
+
+    // A row 新規 made is no rate until it is posted: 取消 gives it up and
+    // shows the row shown before it; typed into and closed, the dialog asks,
+    // and はい stores it as typed, いいえ nothing.
+    void taxRateNewRowGivenUpOrAsked_data()
+    {
+        QTest::addColumn<int>("answer"); // 0: 取消, else the answer to the question at 閉じる
+        QTest::addColumn<int>("stored");
+        QTest::newRow("取消") << 0 << 0;
+        QTest::newRow("閉じる, はい") << int(mrYes) << 1;
+        QTest::newRow("閉じる, いいえ") << int(mrNo) << 0;
+    }
+    void taxRateNewRowGivenUpOrAsked()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, stored);
+        const int rows = db().scalar(u"SELECT COUNT(*) FROM ZeiList"_s).toInt();
+        TFrameDataKanri page(StandalonePageContext(*dm));
+        DialogQueue dialogs;
+        runButton<TFormTaxSet>(page.FrTaxSet, [&](TFormTaxSet &f) {
+            f.show();
+            const QDate shown = f.shownStartDate();
+            QTest::mouseClick(f.SpBtnInsert, Qt::LeftButton);
+            if (answer == 0) {
+                QTest::mouseClick(f.SpBtnCancel, Qt::LeftButton);
+                [&] {
+                    QCOMPARE(f.rates().size(), rows);
+                    QCOMPARE(f.shownStartDate(), shown);
+                }();
+            } else {
+                f.EditStartDate->setDate(QDate(2031, 4, 1));
+                f.EditPercent->setValue(15);
+                dialogs.answer(answer, u"新しい税率（2031/04/01 から 15 %）は登録されていません。"_s);
+            }
+            f.close();
+            return f.result();
+        });
+        QVERIFY(dialogs.done());
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList"_s).toInt(), rows + stored);
+        QCOMPARE(db().scalar(u"SELECT COUNT(*) FROM ZeiList WHERE STARTDATE = '2031-04-01' AND PERCENT = 15"_s).toInt(),
+                 stored);
     }
 
     // A start date typed over the shown year and a rate typed, both left in

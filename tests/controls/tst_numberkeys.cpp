@@ -205,6 +205,7 @@ private slots:
         QTest::newRow("minus after the shown amount") << u"1,000-1"_s << u"1000"_s << u"999"_s;
         QTest::newRow("leading plus adds") << u"+500"_s << u"1000"_s << u"1500"_s;
         QTest::newRow("leading star doubles") << u"*2"_s << u"1000"_s << u"2000"_s;
+        QTest::newRow("full-width digits and minus") << u"－１,２００"_s << u"1000"_s << u"-1200"_s;
         QTest::newRow("minus alone") << u"-"_s << u"1000"_s << u"式が正しくありません。"_s;
         QTest::newRow("minus and letters") << u"-abc"_s << u"1000"_s << u"式が正しくありません。"_s;
         // The test's book holds no decimals: a signed number with one is a

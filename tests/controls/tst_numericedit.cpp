@@ -263,21 +263,23 @@ private slots:
         QCOMPARE(e.text(), editorEnabled ? QStringLiteral("34") : QStringLiteral("12"));
     }
 
-    void spinEnterClamps_data()
+    void spinEnterRefuses_data()
     {
         QTest::addColumn<double>("minValue");
         QTest::addColumn<double>("maxValue");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("told"); // a number past the limits is set to one, no number refused, with a word
+        QTest::addColumn<QString>("told"); // a number past the limits or no number refused, the number held kept
         QTest::newRow("no range") << 0.0 << 0.0 << "70" << "70" << QString();
-        QTest::newRow("above max") << 5.0 << 50.0 << "70" << "50" << "5から50までの数を入れてください。50 にしました。";
-        QTest::newRow("below min") << 5.0 << 50.0 << "3" << "5" << "5から50までの数を入れてください。5 にしました。";
+        QTest::newRow("above max") << 5.0 << 50.0 << "70" << "0"
+                                   << "「70」は入れられる範囲を超えています。5から50までの数を入れてください。";
+        QTest::newRow("below min") << 5.0 << 50.0 << "3" << "0"
+                                   << "「3」は入れられる範囲を超えています。5から50までの数を入れてください。";
         QTest::newRow("inside") << 5.0 << 50.0 << "20.5" << "20.5" << QString();
         QTest::newRow("no number is refused, the number held kept")
             << 5.0 << 50.0 << "x" << "0" << "「x」は数として読めません。5から50までの数を入れてください。";
     }
-    void spinEnterClamps()
+    void spinEnterRefuses()
     {
         QFETCH(double, minValue);
         QFETCH(double, maxValue);
@@ -343,12 +345,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         f.edit->setMinValue(1);
         f.edit->setMaxValue(9);
-        f.edit->setText(QStringLiteral("12"));
+        f.edit->SetValue(4);
+        f.edit->setFocus();
+        QTRY_VERIFY(f.edit->hasFocus());
+        f.edit->selectAll();
+        QTest::keyClicks(f.edit, QStringLiteral("12"));
+        // A number past the limits gives way to the number held, with a word
+        // naming it: never the nearest limit, a number nobody typed.
         DialogQueue dialogs;
-        dialogs.answer(mrOk, QStringLiteral("1から9までの数を入れてください。9 にしました。"));
+        dialogs.answer(mrOk, QStringLiteral("「12」は入れられる範囲を超えています。1から9までの数を入れてください。"));
         f.other->setFocus();
         QTRY_VERIFY(f.other->hasFocus());
-        QCOMPARE(f.edit->text(), QStringLiteral("9"));
+        QCOMPARE(f.edit->text(), QStringLiteral("4"));
         QVERIFY(dialogs.done());
         // A text that is no number gives way to the number held, with a word.
         f.edit->setFocus();
@@ -359,7 +367,7 @@ private slots:
         f.other->setFocus();
         QTRY_VERIFY(f.other->hasFocus());
         QVERIFY(dialogs.done());
-        QCOMPARE(f.edit->text(), QStringLiteral("9"));
+        QCOMPARE(f.edit->text(), QStringLiteral("4"));
     }
 
     void spinButtonGeometry()

@@ -302,7 +302,7 @@ private slots:
         auto *page = showPage<TFrameKouza>(TPageNo::Kouza);
         QVERIFY(page);
         const int voucher = GetHimokuCodeByName(*book().caches, u"電子マネー"_s, 3);
-        const int salary = GetHimokuCodeByName(*book().caches, u"給与"_s, 1);
+        const int bonus = GetHimokuCodeByName(*book().caches, u"賞与"_s, 1);
         QVERIFY(voucher > 0);
         QTest::mouseClick(page->topBar()->FrBtnPrePayed, Qt::LeftButton);
         QTRY_COMPARE(page->inputMode(), 8);
@@ -321,14 +321,20 @@ private slots:
             // The voucher's name became an item and a shop to hang its choices under.
             QVERIFY(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = '電子マネー'"_s).toInt() == 1);
             QVERIFY(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM ShopMast WHERE NAME = '電子マネー'"_s).toInt() == 1);
-            // A purchase day outside the voucher's month is refused and the
-            // day kept; the typed text stays in the box to correct.
+            // A purchase day outside the voucher's month is refused, saying
+            // the month, and the day kept; the typed text stays in the box
+            // to correct.
             const QDate day = form->purchaseDate();
             const QString outside = form->periodEnd().addDays(1).toString(u"yy/MM/dd"_s);
             form->MkEditRecDate->setText(outside);
             const QString range = u"（%1 から %2 までの日付を入れてください）。"_s.arg(
                 form->periodStart().toString(u"yyyy/MM/dd"_s), form->periodEnd().toString(u"yyyy/MM/dd"_s));
-            dialogs.answer(mrOk, u"無効な日付です。「%1」は日付として読めません"_s.arg(outside) + range);
+            dialogs.answer(mrOk, u"購入日の「%1」（%2）は、%3年%4月度（%5 から %6 まで）の外の日付です。"_s.arg(
+                                     outside, form->periodEnd().addDays(1).toString(u"yyyy/MM/dd"_s))
+                                     .arg(form->periodStart().year())
+                                     .arg(form->periodStart().month())
+                                     .arg(form->periodStart().toString(u"yyyy/MM/dd"_s),
+                                          form->periodEnd().toString(u"yyyy/MM/dd"_s)));
             QVERIFY(!form->MkEditRecDateExit());
             QCOMPARE(form->purchaseDate(), day);
             QCOMPARE(form->MkEditRecDate->text(), outside);
@@ -388,6 +394,20 @@ private slots:
             form->FltEditPayed->setText(u"10000"_s);
             form->RecalcAmounts();
             QCOMPARE(form->BvLbMasiGaku->text(), u"1,000"_s);
+            // The paying account and the premium's category take a name
+            // of their lists typed; one they do not list is refused naming
+            // it, and the purchase keeps what it had.
+            form->EditSyukkin->setFocus();
+            form->EditSyukkin->selectAll();
+            form->EditSyukkin->insert(u"ABC銀行"_s); // committed by the input method
+            dialogs.answer(mrOk, u"「ABC銀行」という出金口座はありません。"_s);
+            QVERIFY(!form->SpBtnApplyClick());
+            QCOMPARE(form->payingAccount(), 100);
+            QCOMPARE(form->EditSyukkin->text(), u"ABC銀行"_s);
+            form->EditSyukkin->setText(u"現金"_s);
+            form->EditInCome->setFocus();
+            form->EditInCome->selectAll();
+            form->EditInCome->insert(u"賞与"_s);
             // The purchase day typed and not left: 登録 takes no focus from
             // the box, and reads it first.
             purchased = day.addDays(1);
@@ -422,7 +442,7 @@ private slots:
         QVERIFY(receiptNo > 0);
         QVERIFY(st.next());
         QCOMPARE(int(st.intValue(0)), voucher);
-        QCOMPARE(int(st.intValue(1)), salary);
+        QCOMPARE(int(st.intValue(1)), bonus);
         QCOMPARE(st.doubleValue(2), 1000.0);
         QCOMPARE(st.textValue(4), u"サービス割増"_s);
         QCOMPARE(int(st.intValue(7)), receiptNo);

@@ -1124,63 +1124,38 @@ private slots:
         QVERIFY(dialogs.done());
     }
 
-    // The strip of values over the columns shows the current line's own
-    // values: a new line's item with its own empty amount, never the amount
-    // of the line above; after a line of 5,000 is deleted and the lines
-    // saved, nothing of it. A click on a section still repeats the value
-    // last entered in its column.
-    void valueStripShowsTheCurrentLine()
+    // The strip of values over the columns shows the values last entered in
+    // them, which a click on a section repeats: over a new line's empty
+    // amount it shows the amount entered before, and a click writes that
+    // amount, never one the strip does not show.
+    void valueStripShowsWhatAClickRepeats()
     {
         DialogQueue dialogs;
         TFrameDeru *page = startOnTodaysFood();
         QVERIFY(page);
         TMeisaiGrid *grid = page->MyDbGridMeisai;
-        // Every section says what the current line's cell under it shows.
-        auto stripIsTheLine = [page, grid] {
-            QStringList strip, cells;
-            for (int s = 1; s < page->oldValues()->HdCtrOldValue->count(); ++s) {
-                strip << page->oldValues()->HdCtrOldValue->section(s).text;
-                cells << grid->dataModel()->index(grid->currentIndex().row(), page->oldValues()->LastEntered.ColumnOfSection(s)).data().toString();
-            }
-            return strip == cells ? QString() : strip.join(u'|') + u" <> "_s + cells.join(u'|');
-        };
         newLine(page);
         typeInto(page, u"HinmeiName"_s, u"パン"_s, Qt::Key_Tab);
         typeInto(page, u"KINGAKU"_s, u"5000"_s, Qt::Key_Return);
         QTRY_VERIFY(lines()->state() == DataSetState::Insert);
-        QCOMPARE(stripIsTheLine(), QString());
+        QCOMPARE(stripText(page, u"HinmeiName"_s), u"パン"_s);
+        QCOMPARE(stripText(page, u"KINGAKU"_s), u"5,000"_s);
         typeInto(page, u"HinmeiName"_s, u"牛乳"_s, Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!grid->editorMode());
         QCOMPARE(stripText(page, u"HinmeiName"_s), u"牛乳"_s);
-        QCOMPARE(stripText(page, u"KINGAKU"_s), QString());
-        QCOMPARE(stripIsTheLine(), QString());
-        typeInto(page, u"KINGAKU"_s, u"200"_s, Qt::Key_Return);
-
-        // The line of 5,000 deleted, the lines saved.
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(page, 0, u"HinmeiName"_s));
-        QTRY_COMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(5000));
+        QCOMPARE(lines()->fieldByName(u"KINGAKU"_s)->asString(), QString());
         QCOMPARE(stripText(page, u"KINGAKU"_s), u"5,000"_s);
-        clickNavButton(page, page->lineActions()->DataSetDelete1);
-        QTRY_COMPARE(lines()->recordCount(), 1);
-        QCOMPARE(stripIsTheLine(), QString());
-        QTest::keyClick(grid, Qt::Key_F12);
-        QTRY_COMPARE(lines()->changeCount(), 0);
-        QCOMPARE(count(u"SELECT KINGAKU FROM Master WHERE DATANO > 0"_s), 200);
-        QCOMPARE(stripText(page, u"KINGAKU"_s), u"200"_s);
-        QCOMPARE(stripIsTheLine(), QString());
-
-        // A new line shows its own empty cells; the amount's section, clicked
-        // in 変更, gives it the amount last entered.
-        newLine(page);
-        QTRY_COMPARE(stripText(page, u"KINGAKU"_s), QString());
-        QCOMPARE(stripText(page, u"HinmeiName"_s), QString());
+        // The amount's section clicked in 変更: the line gets what it shows.
         page->FrSelecter->RGKakiKata->button(3)->click();
         TOldValueHeader *h = page->oldValues()->HdCtrOldValue;
         const int amount = sectionOf(page, u"KINGAKU"_s);
         QTest::mouseClick(h, Qt::LeftButton, {}, QPoint(h->sectionLeft(amount) + h->section(amount).width / 2, h->height() / 2));
-        QTRY_COMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(200));
-        QCOMPARE(stripText(page, u"KINGAKU"_s), u"200"_s);
+        QTRY_COMPARE(lines()->fieldByName(u"KINGAKU"_s)->asCurrency(), Currency::fromInt(5000));
+        QCOMPARE(stripText(page, u"KINGAKU"_s), u"5,000"_s);
+        // Typed over, the strip shows the amount entered last.
+        typeInto(page, u"KINGAKU"_s, u"200"_s, Qt::Key_Return);
+        QTRY_COMPARE(stripText(page, u"KINGAKU"_s), u"200"_s);
         page->CancelAllChanges();
         QVERIFY(dialogs.done());
     }

@@ -370,6 +370,34 @@ private slots:
         QCOMPARE(lines()->changeCount(), 0);
     }
 
+    // The amounts shifted down leave the first line, which the book holds
+    // with an amount, without one: the save refuses it with the reason and
+    // books nothing (not a line of 0); given an amount, the lines are booked
+    // as shown.
+    void shiftedAmountLeavesALineTheSaveRefuses()
+    {
+        const auto count = [this](const QString &sql) { return dm->bookData().MainDatabase.scalar(sql).toInt(); };
+        DialogQueue dialogs;
+        openCell(QDate::currentDate());
+        addLines({u"A"_s, u"B"_s});
+        QVERIFY(page->SaveJournal());
+        goToLine(1, u"KINGAKU"_s);
+        page->LineMenu->ActShiftDown->trigger();
+        QCOMPARE(items(), (QStringList{u"A"_s, u"B"_s, QString()}));
+        dialogs.answer(mrOk, u"金額が未定です。"_s);
+        QVERIFY(!page->SaveJournal());
+        QVERIFY(dialogs.done());
+        QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 2);
+        QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND KINGAKU = 0"_s), 0);
+        lines()->first();
+        lines()->edit();
+        lines()->fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(50));
+        lines()->post();
+        QVERIFY(page->SaveJournal());
+        QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 3);
+        QCOMPARE(count(u"SELECT SUM(KINGAKU) FROM Master WHERE DATANO > 0"_s), 350);
+    }
+
     // A shift that would change a line of a receipt (read-only on this page)
     // does not run: the user is told and no line changes.
     void shiftStopsBeforeAGuardedLine()

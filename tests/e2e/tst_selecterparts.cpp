@@ -233,9 +233,13 @@ private slots:
         QCOMPARE(sub->EditTuika->text(), u"つがる"_s);
         QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = 'つがる'"_s).toInt(), 0);
         sub->EditQuantity->setText(u"２"_s);
+        // So is a price in full-width digits, the program's 1,000 too.
+        sub->EditGaku->setText(u"１,２８０"_s);
         QTest::keyClick(sub->EditTuika, Qt::Key_Return);
         QCOMPARE(sub->rowCount(), 1);
         QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT QUANTITY FROM HinmeiMast WHERE NAME = 'つがる'"_s).toDouble(), 2.0);
+        QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT GAKU FROM HinmeiMast WHERE NAME = 'つがる'"_s).toDouble(), 1280.0);
+        sub->EditGaku->clear();
         sub->EditQuantity->clear();
         sub->EditTuika->clear();
 

@@ -136,6 +136,9 @@ private slots:
         QTest::newRow("other sign keeps minus") << u"-1234"_s << QString() << u"*"_s << true << -12340000LL;
         QTest::newRow("period thousands") << u"1.234.567"_s << u"."_s << QString() << true << 12345670000LL;
         QTest::newRow("comma without setting") << u"1,234"_s << QString() << QString() << false << 0LL;
+        QTest::newRow("full-width digits") << u"１２０"_s << QString() << QString() << true << 1200000LL;
+        QTest::newRow("full-width digits, yen and comma") << u"￥１,２３４．５"_s << u","_s << u"\\"_s << true
+                                                          << 12345000LL;
         QTest::newRow("letters") << u"12a"_s << QString() << QString() << false << 0LL;
         QTest::newRow("empty") << u""_s << QString() << QString() << false << 0LL;
         QTest::newRow("huge") << u"99999999999999999999"_s << QString() << QString() << false << 0LL;

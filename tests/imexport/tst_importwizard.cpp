@@ -838,6 +838,41 @@ private slots:
         QCOMPARE(snapshot(db()), before);
     }
 
+    // An item name past the book's length is marked on the review page
+    // before anything is saved: listed with what it would be stored as,
+    // counted over the list and red in the grid, so the user chooses to save
+    // it cut or to go back; saved, it is the name the page said.
+    void longNameMarkedBeforeSaving()
+    {
+        const QString longName = u"𠮷"_s + QString(40, QChar(0x3042));
+        const QString cut = u"𠮷"_s + QString(39, QChar(0x3042));
+        const QString pep = file(u"n.pep"_s, (u"RuzuVizuraStlye_1\r\n1,0,0,1,2014/01/05,\"食費\",\"現金\",500,1,1,\""_s
+                                               + longName + u"\",\"\",\"\",False,1,1,2,False\r\n"_s)
+                                                  .toUtf8());
+        TFormImport form(book(), db(), pep, true);
+        QVERIFY(form.Prepare());
+        QCOMPARE(form.Import.FailedCount(form.Import.ImportClt), 0);
+        QStringList listed;
+        for (int i = 0; i < form.Review->Memo1->count(); ++i)
+            listed << form.Review->Memo1->item(i)->text();
+        QCOMPARE(listed, (QStringList{u"2行目　品名「%1」は 41 文字あります（品名は 40 文字まで）。保存すると「%2」として登録します。"_s
+                                          .arg(longName, cut)}));
+        QVERIFY(form.Review->LbInfo->text().contains(u"長すぎる名前が 1 件あります。"_s));
+        int column = -1;
+        for (int c = 0; c < form.Review->Model->columnCount(); ++c)
+            if (form.Review->Model->data(form.Review->Model->index(0, c)).toString() == longName)
+                column = c;
+        QVERIFY(column >= 0);
+        QCOMPARE(form.Review->Model->data(form.Review->Model->index(0, column), Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(Qt::red));
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, u"1 行のデータをインポートしました。"_s);
+        dialogs.answer(mrOk, u"長すぎる名前があったため"_s);
+        form.BtnSaveClick();
+        QVERIFY(dialogs.done());
+        QCOMPARE(scalarInt(db(), u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = '%1'"_s.arg(cut)), 1);
+    }
+
     void deletedListEntriesAreLookedUpAgain_data()
     {
         QTest::addColumn<bool>("fromConverted");

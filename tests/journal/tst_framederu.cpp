@@ -578,10 +578,12 @@ private slots:
         QApplication::setKeyboardInputInterval(60000);
         const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
         QCOMPARE(p->navigator()->ShownMonth, 6);
+        // The run ends as the user moves on, with Tab.
         const auto typeMonth = [months](const char *digits) {
             months->setFocus();
             for (const char *c = digits; *c; ++c)
                 QTest::keyClick(months, *c);
+            QTest::keyClick(months, Qt::Key_Tab);
         };
         for (const char *refused : {"13", "27", "00"}) {
             DialogQueue dialogs;
@@ -591,7 +593,7 @@ private slots:
             QCOMPARE(p->navigator()->ShownMonth, 6);
             QCOMPARE(months->currentData().toInt(), 6);
         }
-        // A run of two digits is a whole month: the next digit starts another.
+        // A run of digits is one month, with a leading zero or without.
         for (const auto &[typed, month] : {std::pair{"12", 12}, std::pair{"09", 9}, std::pair{"3", 3}}) {
             DialogQueue dialogs; // none may come
             typeMonth(typed);

@@ -339,6 +339,8 @@ private slots:
         history.LoadForCode(2, u"支出"_s, 0);
         history.Append();
         history.Append();
+        // The second row typed into, so that closing does not give it up.
+        history.CmbSimeBi->setCurrentIndex(9);
         {
             DialogQueue dialogs;
             dialogs.answer(mrOk, u"適用開始月度が重複しています。"_s);

@@ -233,10 +233,11 @@ private slots:
         QVERIFY(PdfReader::pages(file).value(0).find(u"本文"_s));
     }
 
-    // A margin typed past its limit comes back as the limit in the tenths the
-    // boxes step by, not with every digit of the paper's pixels (A4 is 209.91
-    // mm at the PDF's 72 dpi); one typed in hundredths stays as typed, in the
-    // store and in the box when the dialog opens again.
+    // A margin typed past its limit is refused naming the box and what was
+    // typed, the margin before it shown again, and the limit said in the
+    // tenths the boxes step by, not with every digit of the paper's pixels
+    // (A4 is 209.91 mm at the PDF's 72 dpi); one typed in hundredths stays
+    // as typed, in the store and in the box when the dialog opens again.
     void marginBoxesShowSensibleDecimals()
     {
         WordPreview preview(store.get());
@@ -247,14 +248,14 @@ private slots:
             QTest::keyClicks(box, text);
             QTest::keyClick(box, Qt::Key_Tab);
         };
-        QString clampedTop, paper, typedLeft, reopenedLeft;
+        QString topBefore, topAfter, paper, typedLeft, reopenedLeft;
         double others = -1;
-        // The limit is said as the box is set to it.
         DialogQueue dialogs;
-        dialogs.answer(mrOk, u"までの数を入れてください。"_s);
+        dialogs.answer(mrOk, u"「999」は入れられる範囲を超えています。"_s);
         whenModal<TPageSetDlg>([&](TPageSetDlg *dlg) {
+            topBefore = dlg->TopMrg->text();
             type(dlg->TopMrg, u"999"_s);
-            clampedTop = dlg->TopMrg->text();
+            topAfter = dlg->TopMrg->text();
             paper = dlg->KamiTaka->text();
             others = dlg->BottomMrg->GetValue() + (dlg->ChkBoxHeader->isChecked() ? dlg->HeadHeight->GetValue() : 0)
                      + (dlg->ChkBoxFooter->isChecked() ? dlg->FootHeight->GetValue() : 0);
@@ -264,11 +265,14 @@ private slots:
             QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
         });
         preview.PageSeteiClick();
-        QVERIFY2(QRegularExpression(u"^\\d+(\\.\\d)?$"_s).match(clampedTop).hasMatch(), qPrintable(clampedTop));
+        QCOMPARE(topAfter, topBefore);
+        const QRegularExpressionMatch limit =
+            QRegularExpression(u"から(\\d+(\\.\\d)?)までの数を入れてください。"_s).match(dialogs.shownTexts().value(0));
+        QVERIFY2(limit.hasMatch(), qPrintable(dialogs.shownTexts().value(0)));
         QCOMPARE(paper, u"210.0"_s);
         // The limit leaves the sheet less the other margin and the bands,
         // give or take a pixel and the cut tenth.
-        const double left = 210.0 - others - clampedTop.toDouble();
+        const double left = 210.0 - others - limit.captured(1).toDouble();
         QVERIFY2(left >= 0 && left < 0.2, qPrintable(QString::number(left)));
         QCOMPARE(typedLeft, u"12.34"_s);
         QCOMPARE(store->ReadOrWriteFloat(kSection, u"PrintLeftMrg"_s, -1), 12.34);

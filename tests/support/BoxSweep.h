@@ -317,6 +317,8 @@ struct Shown
     QString kind; // "message", "question", "dialog"
     QString title;
     QString text;
+    // It offered a choice (a yes and a no), whatever its icon.
+    bool choice = false;
 };
 
 // Closes every message box and unexpected dialog that comes up while it
@@ -327,6 +329,18 @@ class WindowCatcher
 public:
     QList<Shown> shown;
     QPointer<QWidget> underTest;
+    // A question is answered with the button that gives up (いいえ), as a
+    // user who cancelled answers it, instead of its default button.
+    bool answerNo = false;
+
+    // The button of a question that gives up what it asks about: its no.
+    static QAbstractButton *giveUpButton(QMessageBox *box)
+    {
+        for (QAbstractButton *b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::NoRole)
+                return b;
+        return nullptr;
+    }
 
     WindowCatcher()
     {
@@ -405,8 +419,11 @@ private:
             m_polls = 0;
             const bool question = box->icon() == QMessageBox::Question;
             shown << Shown{question ? QStringLiteral("question") : QStringLiteral("message"), box->windowTitle(),
-                           box->text()};
-            QTest::keyClick(box, Qt::Key_Return);
+                           box->text(), giveUpButton(box) != nullptr};
+            if (QAbstractButton *no = answerNo ? giveUpButton(box) : nullptr)
+                QTest::mouseClick(no, Qt::LeftButton);
+            else
+                QTest::keyClick(box, Qt::Key_Return);
             // The window under it is active again, as a window manager makes it.
             if (underTest)
                 QApplication::setActiveWindow(underTest->window());
