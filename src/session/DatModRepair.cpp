@@ -11,6 +11,7 @@
 
 #include "engine/BookCheck.h"
 #include "engine/BookSchema.h"
+#include "engine/CategoryCodeRules.h"
 #include "session/CrashCheck.h"
 #include "session/DatModBackUp.h"
 #include "engine/DerivedData.h"
@@ -212,9 +213,13 @@ void TDatMod::settleTotalsAndRules(Database &db, bool compareTotals, bool checkA
     if (checkAside)
         MasterTotals::AwaitComparison(db);
     // The rules every writer of the journal meets, given to a book of an
-    // earlier version.
+    // earlier version or put back where another program took them away;
+    // what was written without them that names no category is said.
     try {
-        EnsureJournalBookRules(db);
+        if (EnsureJournalBookRules(db)) {
+            if (const QString stranded = StrandedCategoryCodesMessage(db); !stranded.isEmpty())
+                MessageDlg(stranded, MsgDlgType::Warning, mbOK);
+        }
     } catch (const EDatabaseError &) {
         // A book that cannot be written now opens all the same, and gets
         // them at an opening that can write.
