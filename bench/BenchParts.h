@@ -151,3 +151,4 @@ BenchPart benchRecode();
 BenchPart benchClicks();
 BenchPart benchDataOps();
 BenchPart benchRestoreLoss();
+BenchPart benchEntry();
