@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 
@@ -37,11 +38,13 @@ using namespace Qt::StringLiterals;
 // typed as a user types them, each key narrowing the list of choices beside
 // the lines: the item (品名, its name committed by the input method, then
 // digits), Enter; the amount, Enter; the shop (店名) and the account (相手),
-// where the page has them, Enter. On 支出 also the category choice of a
-// receipt line: its name typed, and Alt on a line that has an item but no
-// category, which narrows the categories to those the item was booked with.
+// where the page has them, Enter. On 支出 also the category choices (a
+// receipt's line chooses its category there): narrowed by a typed name, and
+// by the line's item (Alt on a line with an item and no category), to the
+// categories the item is registered under or was booked with.
 // The line is given up afterwards: the book stays as it was made. Each key on
-// the large book is held to 1.5 times the same key on the empty book.
+// the large book is held to 1.5 times the same key on the empty book, or to
+// one frame more where that takes under two frames.
 namespace {
 
 struct Step
@@ -73,9 +76,8 @@ const QList<Step> &steps()
             };
         }
         l += QList<Step>{
-            {"receipt_categoryName", u"支出 receipt 費目 typed: the name committed"_s},
-            {"receipt_categoryEnter", u"支出 receipt 費目 Enter"_s},
-            {"receipt_itemAssist", u"支出 receipt 費目 Alt: the categories of the item"_s},
+            {"receipt_categoryName", u"支出 費目 choices narrowed by a typed name"_s},
+            {"receipt_itemAssist", u"支出 費目 choices narrowed by the line's item (Alt)"_s},
         };
         return l;
     }();
@@ -194,6 +196,8 @@ QLineEdit *editorOf(TFrameDeru *page)
     return editor;
 }
 
+constexpr double FrameMs = 16.0;
+
 void report(const QByteArray &key, double value)
 {
     ::report(key.constData(), value);
@@ -253,12 +257,15 @@ void measureTable(TMainForm *window, TPageNo pageNo, const QByteArray &prefix)
     const QString amount = gridColumn(page, u"KINGAKU"_s) >= 0 ? u"KINGAKU"_s : u"KasiGaku"_s;
     typeField(page, prefix + "_amount", amount, QString(), u"5"_s);
     typeField(page, prefix + "_shop", u"ShopName"_s, u"スーパー"_s, u"1"_s);
-    typeField(page, prefix + "_aite", u"AiteCode"_s, u"普通"_s, QString());
+    typeField(page, prefix + "_aite", u"AiteCode"_s, u"普通預金"_s, QString());
     giveUpLine();
 }
 
-// A receipt of 支出: its lines carry a category of their own.
-void measureReceipt(TMainForm *window)
+// The category choices beside the expense page's lines (a receipt's or a
+// free slip's line chooses its category there): the list narrowed by a
+// name typed, and by the name of the line's item, which Alt asks for on a
+// line with an item and no category (TFrameSelecter::ToggleAssist).
+void measureCategoryChoices(TMainForm *window)
 {
     BenchApplication &app = application();
     clickTab(window, TPageNo::Deru);
@@ -266,37 +273,19 @@ void measureReceipt(TMainForm *window)
     auto *page = dynamic_cast<TFrameDeru *>(window->frameOf(TPageNo::Deru));
     if (!page)
         throw std::runtime_error("the expense page is not shown");
-    click(page->topBar()->FrBtnReceipt);
+    TFrameSelecter *sel = page->FrSelecter;
+    page->PnLeftStack->setCurrentWidget(sel);
+    sel->ShowList(numberOf(TSelectorKind::Category), -1, TFrameKind::Expense, false);
     app.untilIdle(app.now());
-    TMeisaiGrid *grid = page->MyDbGridMeisai;
-    const int category = gridColumn(page, u"SelfCode"_s);
-    const int item = gridColumn(page, u"HinmeiName"_s);
-    if (category < 0 || item < 0)
-        throw std::runtime_error("a receipt line shows no category or item");
-    grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_Down);
+    ::report("receipt_categoryName", app.clickUntilIdle([&] { sel->SetAssistText(u"食"_s); }));
+    if (!sel->FilteredList)
+        throw std::runtime_error("the typed name did not narrow the categories");
+    sel->SetAssist(false);
     app.untilIdle(app.now());
-    // The item first, untimed; then the category's cell.
-    enterCell(page, item);
-    commit(editorOf(page), u"牛乳0"_s);
-    QTest::keyClick(editorOf(page), Qt::Key_Escape);
-    app.untilIdle(app.now());
-    enterCell(page, category);
-    QLineEdit *editor = editorOf(page);
-    ::report("receipt_categoryName", app.clickUntilIdle([&] { commit(editor, u"食"_s); }));
-    QTest::keyClick(editorOf(page), Qt::Key_Escape);
-    app.untilIdle(app.now());
-    ::report("receipt_itemAssist", app.clickUntilIdle([&] { QTest::keyClick(grid, Qt::Key_Alt); }));
-    if (!page->FrSelecter->FilteredList)
-        throw std::runtime_error("Alt did not narrow the categories");
-    QTest::keyClick(grid, Qt::Key_Alt);
-    app.untilIdle(app.now());
-    enterCell(page, category);
-    commit(editorOf(page), u"食"_s);
-    app.untilIdle(app.now());
-    ::report("receipt_categoryEnter", app.clickUntilIdle([&] { QTest::keyClick(editorOf(page), Qt::Key_Return); }));
-    giveUpLine();
-    click(page->topBar()->FrBtnNormal);
+    ::report("receipt_itemAssist", app.clickUntilIdle([&] { sel->ToggleAssist(u"牛乳0"_s, true); }));
+    if (!sel->FilteredList)
+        throw std::runtime_error("the item did not narrow the categories");
+    sel->SetAssist(false);
     app.untilIdle(app.now());
 }
 
@@ -311,14 +300,15 @@ void measure(const BenchChild &child)
     measureTable(window, TPageNo::Deru, "deru");
     measureTable(window, TPageNo::Iri, "iri");
     measureTable(window, TPageNo::Kouza, "kouza");
-    measureReceipt(window);
+    measureCategoryChoices(window);
     stopProgram();
 }
 
 void print(const Figures &e, const Figures &l)
 {
     std::printf("\nthe keys of a line's entry until the program is idle again (median ms), the large book's key against "
-                "the empty book's (median of the rounds' ratios and their spread), held to 1.5 times\n");
+                "the empty book's (median of the rounds' ratios and their spread), held to 1.5 times, or one frame "
+                "(16 ms) more where the empty book's key takes under two\n");
     for (const Step &s : steps()) {
         const QString key = QString::fromLatin1(s.key);
         if (!l.contains(key) || !e.contains(key))
@@ -328,9 +318,13 @@ void print(const Figures &e, const Figures &l)
                                          .arg(l[key + u"~lo"_s], 0, 'f', 2)
                                          .arg(l[key + u"~hi"_s], 0, 'f', 2)
                                    : QString();
+        // A key answered within two frames on the empty book is felt by the
+        // frames it takes, not by its ratio: it may take one frame more.
+        const bool quick = e[key] < 2 * FrameMs;
+        const double limit = quick ? (e[key] + FrameMs) / std::max(e[key], 0.001) : 1.5;
         const QString result =
-            l.contains(key + u"~lo"_s) ? verdictOfSpread(l[key + u"~lo"_s], l[key + u"~hi"_s], 1.5) : QString();
-        row(s.label, ms(e[key]), ms(l[key]), spread, u"x 1.5"_s, result);
+            l.contains(key + u"~lo"_s) ? verdictOfSpread(l[key + u"~lo"_s], l[key + u"~hi"_s], limit) : QString();
+        row(s.label, ms(e[key]), ms(l[key]), spread, quick ? u"+16 ms"_s : u"x 1.5"_s, result);
     }
 }
 

@@ -615,11 +615,13 @@ private slots:
     {
         QTest::addColumn<int>("lines");
         QTest::addColumn<QString>("trigger");
-        const QString counter = "BEFORE UPDATE ON AutoInc WHEN NEW.NAME = 'master.db' AND NEW.MAXNO = %1";
+        // The save takes the numbers of its new lines as one run: the counter
+        // is written once, before the lines.
+        const QString counter = "BEFORE INSERT ON AutoInc WHEN NEW.NAME = 'master.db' AND NEW.MAXNO = %1";
         const QString insert = "BEFORE INSERT ON Master WHEN NEW.DATANO = %1";
         QTest::newRow("provider, counter") << 3 << counter.arg(3);
         QTest::newRow("provider, line") << 3 << insert.arg(2);
-        QTest::newRow("direct, counter") << 300 << counter.arg(150);
+        QTest::newRow("direct, counter") << 300 << counter.arg(300);
         QTest::newRow("direct, line") << 300 << insert.arg(150);
     }
     void abandonedTransactionEndsTheSave()
