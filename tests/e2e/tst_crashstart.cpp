@@ -10,6 +10,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "JournalLine.h"
 #include "DialogQueue.h"
 #include "JournalPageDriver.h"
 #include "controls/ColorPageControl.h"
@@ -140,6 +141,7 @@ class TestCrashStart : public QObject, public JournalPageDriver
         {
             Database db;
             db.open(bookFile());
+            AddBareCategories(db, {107});
             db.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                     u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                     u"SELECT 50000 + i, date('2018-01-01', '+' || (i % 700) || ' days'), i, 107, 100 FROM n "

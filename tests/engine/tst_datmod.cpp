@@ -118,6 +118,7 @@ private:
     {
         Database db;
         db.open(path, key);
+        AddBareCategories(db, {107});
         db.exec(QString("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
                         "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                         "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n")

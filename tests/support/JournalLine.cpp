@@ -4,6 +4,17 @@
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 
+void AddBareCategories(Database &db, std::initializer_list<int> codes)
+{
+    for (int code : codes) {
+        Statement add(db, QStringLiteral("INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM) "
+                                         "SELECT ?1, 0, '費目' || ?1, 0, 0, 0 WHERE NOT EXISTS "
+                                         "(SELECT 1 FROM Himoku WHERE CODE = ?1)"));
+        add.bind(1, code);
+        add.exec();
+    }
+}
+
 void InsertJournalLine(Database &db, const JournalLine &line)
 {
     // The book takes no line on a category it lacks: a book made bare (with

@@ -12,6 +12,8 @@
 // after the highest (the book's AutoInc counter is not moved: a test that
 // saves lines after these sets it itself).
 
+#include <initializer_list>
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -43,6 +45,9 @@ struct JournalLine
     TTaxTreatment tax = TTaxTreatment::NotTaxed; // ZEIATUKAI
 };
 
+// Hidden categories of no class for the codes a book made bare lacks, so
+// that lines written on them by hand are taken by the book's rules.
+void AddBareCategories(Database &db, std::initializer_list<int> codes);
 void InsertJournalLine(Database &db, const JournalLine &line);
 
 // A new line of a page's data set behind its last, as the grid appends (no
