@@ -293,6 +293,7 @@ private:
     }
     static void appendJournalRow(Table *master, int dataNo)
     {
+        AddBareCategories(master->database(), {107});
         master->append();
         master->fieldByName("DATANO")->setAsInteger(dataNo);
         master->fieldByName("RECDATE")->setAsDate(QDate(2024, 5, 1));
