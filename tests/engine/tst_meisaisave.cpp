@@ -649,16 +649,23 @@ private slots:
         const QString before = bookRows(db());
         const int changes = clt().changeCount();
         DialogQueue dialogs;
-        if (lines >= MeisaiDirectWriteCount && trigger.contains("INSERT"))
+        // The direct write says a failed line itself; a failure before the
+        // lines (their numbers) ends the save with the engine's error.
+        const bool lineWrite = trigger.contains("ON Master");
+        if (lines >= MeisaiDirectWriteCount && lineWrite)
             dialogs.answer(mrOk, "disk I/O error");
         bool saved = true;
+        QString thrown;
         try {
             saved = ApplyMeisaiUpdates(book());
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             saved = false;
+            thrown = QString::fromUtf8(e.what());
         }
         QVERIFY(!saved);
         QVERIFY(dialogs.done());
+        if (!(lines >= MeisaiDirectWriteCount && lineWrite))
+            QVERIFY2(thrown.contains("disk I/O error"), qPrintable(thrown));
         QCOMPARE(shots, 0);
         QCOMPARE(bookRows(db()), before);
         QCOMPARE(clt().changeCount(), changes);

@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QtTest>
 
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "TestWindows.h"
 #include "DialogWindows.h"
@@ -236,6 +237,7 @@ inline void damageRootPage(const QString &path, const QString &object, const QSt
     {
         Database db;
         db.open(path, key);
+        AddBareCategories(db, {107, 100});
         db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                                "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                                "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n"));
