@@ -164,9 +164,14 @@ void startLine(TMainForm *window, TFrameDeru *page, int code)
     window->activateWindow();
     TMeisaiGrid *grid = page->MyDbGridMeisai;
     grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_Down);
-    app.untilIdle(app.now());
-    if (MeisaiClt(*benchBook().data)->state() != DataSetState::Insert)
+    // Down from the cell's last line starts a new one; a busy day's cell
+    // holds several lines, each passed with a Down.
+    ClientDataSet &lines = *MeisaiClt(*benchBook().data);
+    for (int i = 0, n = lines.recordCount(); i <= n && lines.state() != DataSetState::Insert; ++i) {
+        QTest::keyClick(grid, Qt::Key_Down);
+        app.untilIdle(app.now());
+    }
+    if (lines.state() != DataSetState::Insert)
         throw std::runtime_error("no new line was started");
 }
 

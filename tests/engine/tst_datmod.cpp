@@ -706,18 +706,30 @@ private slots:
         // The repair closed the data; reopening brings every table back.
         dm->OpenData(false);
         QVERIFY(dm->bookData().MasterTbl->isActive());
-        // A dropped index comes back.
+        // A dropped index comes back, and so do the item indexes a book of
+        // an earlier version lacks, behind a bar; an opening that lacks none
+        // shows none.
         dm->CloseData(false);
+        const QStringList dropped{"Master_RECDATE", "Master_ITEMS_KARICODE", "Master_ITEMS_KASICODE"};
         {
             Database db;
             db.open(folder + "/PomuZenitData.db");
-            db.exec("DROP INDEX Master_RECDATE");
+            for (const QString &index : dropped)
+                db.exec("DROP INDEX " + index);
         }
+        bars.captions.clear();
         QVERIFY(dm->RepairDataFiles(folder));
-        Database db;
-        db.open(folder + "/PomuZenitData.db");
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'Master_RECDATE'").toInt(),
-                 1);
+        QCOMPARE(bars.captions, QStringList{MissingIndexesCaption()});
+        {
+            Database db;
+            db.open(folder + "/PomuZenitData.db");
+            for (const QString &index : dropped)
+                QVERIFY2(db.scalar("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {index}).isValid(),
+                         qPrintable(index));
+        }
+        bars.captions.clear();
+        QVERIFY(dm->RepairDataFiles(folder));
+        QCOMPARE(bars.captions, QStringList());
     }
 
     // Only a book the check finds damaged is taken for damaged.
