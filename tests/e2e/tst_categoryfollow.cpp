@@ -43,14 +43,6 @@ class TestCategoryFollow : public QObject, public JournalPageDriver
 
     Database &db() { return dm->bookData().MainDatabase; }
 
-    template <class Page> Page *show(TPageNo pageNo)
-    {
-        if (!window->SelectPage(pageNo))
-            return nullptr;
-        auto *page = qobject_cast<Page *>(window->frameOf(pageNo));
-        return page && page->isVisible() ? page : nullptr;
-    }
-
     static int budgetRow(TFrameYosan *p, int code)
     {
         for (int row = TYosanTables::FirstCategoryRow; row < p->YosanHyou->rowCount(); ++row)
@@ -92,23 +84,7 @@ class TestCategoryFollow : public QObject, public JournalPageDriver
 
     void renumberOnTheSqlPage()
     {
-        auto *kanri = show<TFrameDataKanri>(TPageNo::Kanri);
-        QVERIFY(kanri);
-        kanri->ApplicationEvents1Idle();
-        DialogQueue dialogs;
-        dialogs.answer(mrOk, u"必ずバックアップをとってから実行してください。"_s)
-            .answer(mrOk, u"このページでは直接SQL文を発行して高度な操作を行います。"_s)
-            .answer(mrOk, u"1 件のデータを変更します。"_s);
-        QTest::mouseClick(kanri->FrBtnOperation, Qt::LeftButton);
-        QTRY_VERIFY(kanri->dataOperation() && kanri->dataOperation()->isVisible());
-        QTest::mouseClick(kanri->dataOperation()->FrBtnSQL, Qt::LeftButton);
-        TDataOpSqlPage *sql = kanri->dataOperation()->TabSQL;
-        QVERIFY(sql);
-        sql->MemoSQL->setPlainText(u"UPDATE Himoku SET CODE = %1 WHERE CODE = %2"_s.arg(Renumbered).arg(Food));
-        QTest::mouseClick(sql->FrBtnNoDataSet, Qt::LeftButton);
-        QString why;
-        QVERIFY2(dialogs.done(&why), qPrintable(why));
-        kanri->dataOperation()->close();
+        runOnTheSqlPage(u"UPDATE Himoku SET CODE = %1 WHERE CODE = %2"_s.arg(Renumbered).arg(Food));
     }
 
     void renumberByAnotherProgram()

@@ -12,9 +12,8 @@
 // after the highest (the book's AutoInc counter is not moved: a test that
 // saves lines after these sets it itself).
 
-#include <initializer_list>
-
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -47,7 +46,7 @@ struct JournalLine
 
 // Hidden categories of no class for the codes a book made bare lacks, so
 // that lines written on them by hand are taken by the book's rules.
-void AddBareCategories(Database &db, std::initializer_list<int> codes);
+void AddBareCategories(Database &db, const QList<qint64> &codes);
 void InsertJournalLine(Database &db, const JournalLine &line);
 
 // A new line of a page's data set behind its last, as the grid appends (no
