@@ -10,6 +10,7 @@
 #include "engine/Book.h"
 #include "engine/HimokuCache.h"
 #include "engine/JournalStretches.h"
+#include "engine/MasterTotals.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
@@ -370,6 +371,11 @@ bool TYosanJissekiData::addKeptActuals(Database &db, const Window windows[4])
             edges << windows[i].start << windows[i].end.addDays(1);
     if (edges.isEmpty())
         return true;
+    // After an unclean end the kept totals wait for the verdict of the check
+    // aside: until it has read the journal, the months' lines, read through
+    // the date index, give the figures without that wait.
+    if (MasterTotals::FiguresAwaitComparison(db))
+        return false;
     // The book keeps the rows read for its next figures; a book handed
     // without its parts keeps none.
     TKeptStretchRows ownRows;

@@ -353,6 +353,32 @@ private slots:
         }
     }
 
+    // After an unclean end, until the check aside has read the journal, the
+    // kept totals are not trusted: the month comes from its lines at once,
+    // with no wait for the check, whatever the totals say.
+    void noWaitForTheCheckAfterAnUncleanEnd()
+    {
+        BookFixture::loadCaches(book(), db());
+        {
+            Transaction fold(db(), Database::TransactionMode::Immediate);
+            MasterTotals::Fold(db());
+            fold.commit();
+        }
+        db().exec(u"UPDATE MasterTotals SET KARIGAKU = KARIGAKU + 700000000 WHERE KIND = 1 AND PERIOD = 202611"_s);
+        int waits = 0;
+        MasterTotals::SetJournalSumWaiter(db().path(), [&waits](Database &, bool wait) {
+            waits += wait ? 1 : 0;
+            return std::shared_ptr<const TMasterTotalsFreshSum>();
+        });
+        const auto noWaiter = qScopeGuard([this] { MasterTotals::SetJournalSumWaiter(db().path(), {}); });
+        MasterTotals::AwaitComparison(db());
+        m_data.ChangeMonths(db(), 2026, 10, 2026, 11);
+        QCOMPARE(row(m_data.DeruRows, 201).ImaJisseki, yen("1520.5"));
+        QCOMPARE(row(m_data.DeruRows, 201).KakoJisseki, yen("360"));
+        QCOMPARE(waits, 0);
+        MasterTotals::SettleComparison(db(), 1);
+    }
+
     void sidesAndEmptyBook()
     {
         // No categories of either side: no rows, zero totals.
