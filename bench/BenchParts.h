@@ -152,3 +152,4 @@ BenchPart benchClicks();
 BenchPart benchDataOps();
 BenchPart benchRestoreLoss();
 BenchPart benchMend();
+BenchPart benchEntry();

@@ -49,7 +49,7 @@ QList<BenchPart> parts()
     return {benchOpen(),   benchMonth(),    benchSave(),      benchUncleanStart(), benchCloseBackUp(),
             benchMemory(), benchSelecter(), benchEncrypted(), benchExport(), benchReserve(), benchImport(),
             benchPrint(),  benchTransferMonth(), benchReport(), benchRecode(), benchClicks(),
-            benchDataOps(), benchRestoreLoss(), benchMend()};
+            benchDataOps(), benchRestoreLoss(), benchMend(), benchEntry()};
 }
 
 Figures runChild(const QString &part, const QString &book, bool emptyBook, const QString &work, const QString &home,

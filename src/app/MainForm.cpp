@@ -815,6 +815,9 @@ void TMainForm::ShowPage(TPageNo pageNo)
         return;
     m_pendingFree = true;
     m_context.book.flush();
+    // The page shown reads the categories as the book holds them now, also
+    // after the SQL page or another program changed them.
+    FollowCategoryChanges(m_context.book);
     QWidget *parent = m_toolBarHost;
     if (m_viewStyle == TViewStyle::Tabs) {
         if (MainPageControl->currentIndex() != index) {

@@ -32,6 +32,7 @@
 #include "controls/PickListDelegate.h"
 #include "engine/BookData.h"
 #include "engine/BookOpener.h"
+#include "engine/CategoryCodeRules.h"
 #include "engine/JournalRules.h"
 #include "engine/NameRules.h"
 #include "engine/TextFile.h"
@@ -296,6 +297,14 @@ void TDataOpSqlPage::showWriteFailure(const QString &what, const EDatabaseError 
         TFormDataOperation::ShowEngineError(what, error);
 }
 
+QString TDataOpSqlPage::categoryRulesRefusal(const QStringList &written)
+{
+    for (const QString &table : written)
+        if (HoldsCategoryCodes(table))
+            return JournalBookRulesInPlace(book()) ? QString() : CategoryRulesAwayMessage();
+    return QString();
+}
+
 bool TDataOpSqlPage::RunWithoutResult()
 {
     CloseQuery();
@@ -354,6 +363,7 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
             // run: nothing of a refused statement is done.
             std::unique_ptr<Statement> st;
             QString refusal;
+            QStringList written;
             {
                 UserSqlGuard guard(book());
                 try {
@@ -364,7 +374,10 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
                 }
                 refusal = guard.refusal();
                 tableChanges << guard.tableChanges();
+                written = guard.writtenTables();
             }
+            if (refusal.isEmpty())
+                refusal = categoryRulesRefusal(written);
             // Refused once the guard is gone: it would refuse the rollback too.
             if (!refusal.isEmpty()) {
                 st.reset();
@@ -747,6 +760,10 @@ bool TDataOpSqlPage::writeInTransaction(const QString &failure, const std::funct
     // A line written from the grid is a statement like a typed one: the
     // journal's rules hold, the first write of the run takes the backup, and
     // nothing is the book's before the user says so.
+    if (const QString why = categoryRulesRefusal({m_live.table}); !why.isEmpty()) {
+        MessageDlg(why + kUnchanged, MsgDlgType::Warning, mbOK);
+        return false;
+    }
     bool backedUpNow = false;
     if (!backUpBeforeFirstWrite(backedUpNow))
         return false;

@@ -165,6 +165,10 @@ private:
     // journal's rules after the run's backup; write returns true to commit.
     // False when refused, failed (told as failure) or not committed.
     bool writeInTransaction(const QString &failure, const std::function<bool()> &write);
+    // Why a write to these tables is refused: the categories or their uses
+    // while the book's own rules are away (empty: none, or the rules are
+    // in place).
+    QString categoryRulesRefusal(const QStringList &written);
     // Inside write: the question, and on OK what the grid then shows.
     bool afterConfirmed(const std::function<void()> &shown);
     bool m_backedUpNow = false;

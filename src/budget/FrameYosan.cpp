@@ -369,6 +369,7 @@ bool TFrameYosan::LeavePage()
 void TFrameYosan::recompute()
 {
     WaitCursor wait;
+    FollowCategoryChanges(m_context.book);
     YosanJisseki.IncludeReserved = m_context.book.values->IncludeReservedFlag;
     YosanJisseki.TokubetuShow = m_context.book.values->TokubetuShowFlag;
     const int year = shownYear();
@@ -423,6 +424,9 @@ bool TFrameYosan::SetBudgetText(int row, const QString &text)
     m_refused = false;
     if (row < FirstRow || row >= YosanHyou->rowCount())
         return false;
+    row = rowAfterCategoryChanges(row);
+    if (row < 0)
+        return false;
     TYosanTableModel &budgets = m_tables->budgets();
     const Currency old = budgets.budget(row);
     auto refuse = [&](const QString &message, MsgDlgType type, bool reopen) {
@@ -469,6 +473,34 @@ bool TFrameYosan::SetBudgetText(int row, const QString &text)
     recompute();
     FillTables();
     return !m_refused;
+}
+
+int TFrameYosan::rowAfterCategoryChanges(int row)
+{
+    const int code = m_tables->budgets().code(row);
+    const THimokuArray before = m_context.book.caches->AllHimokuArray;
+    if (!FollowCategoryChanges(m_context.book))
+        return row;
+    // The categories changed since the rows were read (the SQL page, another
+    // program): the budget goes to the category the row showed, under its
+    // code now, on the row the tables read anew give it.
+    THimokuData shown;
+    const bool known = FindHimokuData(code, &before, shown);
+    recompute();
+    FillTables();
+    if (!known)
+        return row < YosanHyou->rowCount() ? row : -1;
+    for (int r = FirstRow; r < YosanHyou->rowCount(); ++r) {
+        THimokuData now;
+        const int codeNow = m_tables->budgets().code(r);
+        if (codeNow == code || (FindHimokuData(codeNow, &m_context.book.caches->AllHimokuArray, now) &&
+                                now.Name == shown.Name && now.Bunrui == shown.Bunrui))
+            return r;
+    }
+    m_refused = true;
+    MessageDlg(u"予算を入力した費目「%1」は、この家計簿にもうありません。予算は保存されていません。"_s.arg(shown.Name),
+               MsgDlgType::Warning, mbOK);
+    return -1;
 }
 
 void TFrameYosan::SaveBudgets(Database &db, const QDate &date, int side, const QList<QPair<int, Currency>> &budgets)

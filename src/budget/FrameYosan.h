@@ -142,6 +142,10 @@ private:
     void initPage() override;
     void refreshPage() override;
     void moveToNextRow(int row);
+    // The row of the category a budget was typed on, once the categories
+    // changed since the rows were read are read again (the tables with
+    // them); -1, said, when that category is gone.
+    int rowAfterCategoryChanges(int row);
     void setupGrid(TCurrencyGrid *grid, int cols, int fixedCols);
     void LoadLayout();
     void ArrangeControls();

@@ -162,7 +162,27 @@ QStringList TFrameSelecter::BuildListSql(int number, int code, TFrameKind pageKi
         if (filtered && itemAssist) {
             // The categories an item of that name is registered under (as a
             // choice or a sub-choice) or has been booked to on this page's side.
-            const QString items = u"IN (SELECT HM.CODE FROM \"HinmeiMast.db\" HM WHERE (HM.NAME LIKE %1))"_s.arg(nameLike);
+            const QString names = u"FROM \"HinmeiMast.db\" HM WHERE (HM.NAME LIKE %1)"_s.arg(nameLike);
+            const QString items = u"IN (SELECT HM.CODE %1)"_s.arg(names);
+            // The categories booked with those items, read from the journal's
+            // index of them (HINMEICODE > 0 names it) one category after
+            // another per item, never line by line: each step asks for the
+            // next category above the last one found.
+            QStringList sides;
+            if (pageKind == TFrameKind::Expense || pageKind == TFrameKind::Transfer)
+                sides << u"KARICODE"_s;
+            if (pageKind == TFrameKind::Income || pageKind == TFrameKind::Transfer)
+                sides << u"KASICODE"_s;
+            QStringList with;
+            for (const QString &side : sides) {
+                const QString next = u"(SELECT M.%1 FROM \"Master.DB\" M WHERE M.HINMEICODE = %2 AND M.HINMEICODE > 0"
+                                     "%3 ORDER BY M.%1 LIMIT 1)"_s;
+                with << u"BOOKED_%1(ITEM, CODE) AS (SELECT HM.CODE, %2 %3 UNION ALL SELECT B.ITEM, %4 "
+                        "FROM BOOKED_%1 B WHERE B.CODE IS NOT NULL)"_s.arg(
+                            side, next.arg(side, u"HM.CODE"_s, QString()), names,
+                            next.arg(side, u"B.ITEM"_s, u" AND M.%1 > B.CODE"_s.arg(side)));
+            }
+            s << u"WITH RECURSIVE "_s + with.join(u", "_s);
             s << u"SELECT HK.CODE, HK.Name,HK.POS"_s << u"FROM \"Himoku.db\" HK"_s << u"WHERE (HK.VISIBLE = TRUE)"_s;
             if (pageKind == TFrameKind::Transfer)
                 s << intLine(u" AND (HK.BUNRUI > "_s, 2) << intLine(u" AND (HK.CODE <> "_s, c);
@@ -171,12 +191,8 @@ QStringList TFrameSelecter::BuildListSql(int number, int code, TFrameKind pageKi
             s << u"AND"_s << u"("_s << u" (HK.CODE IN (SELECT L.HIMOKUCODE"_s << u"              FROM \"HinmeiList.DB\" L"_s
               << u"              WHERE (L.OYACODE"_s << items << u"                    )"_s << u"\t\t\t OR"_s
               << u"                    (L.KOCODE"_s << items << u"                    )"_s << u" )           )"_s;
-            if (pageKind == TFrameKind::Expense || pageKind == TFrameKind::Transfer)
-                s << u"OR"_s << u" (HK.CODE IN (SELECT M.KARICODE"_s << u"              FROM \"Master.DB\" M"_s
-                  << u"              WHERE M.HINMEICODE"_s << items << u" )           )"_s;
-            if (pageKind == TFrameKind::Income || pageKind == TFrameKind::Transfer)
-                s << u"OR"_s << u" (HK.CODE IN (SELECT M.KASICODE"_s << u"              FROM \"Master.DB\" M"_s
-                  << u"              WHERE M.HINMEICODE"_s << items << u" )           )"_s;
+            for (const QString &side : sides)
+                s << u"OR"_s << u" (HK.CODE IN (SELECT CODE FROM BOOKED_%1))"_s.arg(side);
             s << u")"_s << u"ORDER BY HK.POS"_s;
             break;
         }
@@ -212,15 +228,19 @@ QStringList TFrameSelecter::BuildListSql(int number, int code, TFrameKind pageKi
             if (own)
                 s << u"              WHERE L.HIMOKUCODE = %1"_s.arg(c);
             s << u" )           )"_s;
+            // Booked: each item of the name looked up in the journal's index
+            // of the items booked with each category (HINMEICODE > 0 names
+            // it), never by reading the journal.
             auto used = [&](const QString &column) {
-                s << u" OR"_s << u" (H.CODE IN (SELECT M.HINMEICODE"_s << u"              FROM \"Master.db\" M"_s;
-                if (own)
-                    s << u"              WHERE M.%1 = %2"_s.arg(column).arg(c);
-                s << u" )           )"_s;
+                s << u" OR"_s << u" EXISTS (SELECT 1 FROM \"Master.db\" M"_s
+                  << u"              WHERE M.HINMEICODE = H.CODE AND M.HINMEICODE > 0%1)"_s.arg(
+                         own ? u" AND M.%1 = %2"_s.arg(column).arg(c) : QString());
             };
-            if (pageKind == TFrameKind::Income || pageKind == TFrameKind::Transfer)
+            if (!own)
+                used(QString());
+            if (own && (pageKind == TFrameKind::Income || pageKind == TFrameKind::Transfer))
                 used(u"KASICODE"_s);
-            if (pageKind == TFrameKind::Expense || pageKind == TFrameKind::Transfer)
+            if (own && (pageKind == TFrameKind::Expense || pageKind == TFrameKind::Transfer))
                 used(u"KARICODE"_s);
             s << u" )"_s << u"ORDER BY H.NAME"_s;
         }

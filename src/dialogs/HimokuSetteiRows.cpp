@@ -343,7 +343,14 @@ bool THimokuRows::save(QString *why)
         return true;
     const QStringList cols = columns();
     QList<std::pair<int, int>> newCodes; // row index, code
+    int added = 0;
+    for (const THimokuRow &r : m_rows)
+        added += r.inserted ? 1 : 0;
     const bool saved = SaveInTransaction(m_db, [&] {
+        // The new categories take their codes as one run: a save that the
+        // codes left cannot hold is refused whole, naming the highest code a
+        // category of the book holds.
+        int nextCode = added > 0 ? RecordNumbers::GetNewDataNos(m_db, QStringLiteral("Himoku.db"), added) : 0;
         for (int code : std::as_const(m_deletedCodes)) {
             Statement st(m_db, QStringLiteral("DELETE FROM Himoku WHERE CODE = ?"));
             st.bind(1, code);
@@ -352,12 +359,7 @@ bool THimokuRows::save(QString *why)
         for (int i = 0; i < m_rows.size(); ++i) {
             const THimokuRow &r = m_rows.at(i);
             if (r.inserted) {
-                int code = 0;
-                // A counter that fell behind the table must not hand out a
-                // code some row already has.
-                do {
-                    code = RecordNumbers::GetNewDataNo(m_db, QStringLiteral("Himoku.db"));
-                } while (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Himoku WHERE CODE = ?"), {code}).toInt() > 0);
+                const int code = nextCode++;
                 newCodes.append({i, code});
                 QStringList marks;
                 for (int c = 0; c < cols.size(); ++c)

@@ -75,6 +75,16 @@ QList<TableDef> buildTables()
     // of the date index up to today. A partial index, so that no query of
     // the booked lines ("RESERVED = False") is ever planned through it.
     tables.last().indexes.append(IndexDef{u"Master_RESERVED"_s, {u"RECDATE"_s}, u"RESERVED = 1"_s});
+    // The categories each item was booked with, on either side: the item
+    // choices of a line look up whether an item was used with its category,
+    // and the category choices which categories an item was booked with,
+    // without reading the journal. Partial, of the lines that carry an item,
+    // so that only a query that asks for those (HINMEICODE > 0) is ever
+    // planned through them: every other query keeps the index it is planned
+    // through now.
+    for (const char *side : {"KARICODE", "KASICODE"})
+        tables.last().indexes.append(IndexDef{u"Master_ITEMS_%1"_s.arg(QLatin1String(side)),
+                                              {u"HINMEICODE"_s, QLatin1String(side)}, u"HINMEICODE > 0"_s});
     tables << makeTable(u"Yosan"_s, u"Yosan.db"_s, u"YosanTbl"_s,
                         {f(u"DATANO"_s, u'I'), f(u"RECDATE"_s, u'D'), f(u"HIMOKUCODE"_s, u'S'), f(u"KINGAKU"_s, u'$'),
                          f(u"BUNRUI"_s, u'S')},

@@ -4,6 +4,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "engine/HimokuCache.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
-
-#include "engine/HimokuCache.h"
+#include <QtGlobal>
 
 class Database;
 
@@ -43,11 +41,3 @@ struct TBookStamp
     bool sameAs(const TBookStamp &kept) const { return opening != 0 && *this == kept; }
     bool operator==(const TBookStamp &) const = default;
 };
-
-// The category caches (or the holidays) as a computation reads them: every
-// field of every entry, in order. The caches are rebuilt whole after a write
-// to the categories, and the figures made from them stand only while they
-// hold the same; comparing what they hold, never which list holds it, keeps
-// the caches' own lists from being copied by another's read.
-QByteArray CategoriesKey(const THimokuArray &list);
-QByteArray HolidaysKey(const QList<THoliDayRec> &list);

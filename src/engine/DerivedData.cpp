@@ -147,23 +147,6 @@ QList<QPair<QString, qint64>> enteredRows(Database &db)
     return rows;
 }
 
-// Keeps the bar moving while one long statement of the engine runs.
-void watch(Database &db, WorkProgress &bar, qint64 from, qint64 to)
-{
-    auto since = std::make_shared<QElapsedTimer>();
-    since->start();
-    auto done = std::make_shared<qint64>(from);
-    db.setProgressHandler([&bar, since, done, to] {
-        if (since->elapsed() >= 30) {
-            since->restart();
-            // Creeps towards the end of its share without ever reaching it.
-            *done += (to - *done) / 50;
-            bar.step(*done, 1000);
-        }
-        return false;
-    });
-}
-
 } // namespace
 
 DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databaseFile, const QString &key,
@@ -209,7 +192,7 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
             // Whose the damage is, told by the book as found: a page no tree
             // reaches any longer that may have been a table's, or a journal
             // with fewer rows than its indexes, is a loss of lines.
-            watch(copy, bar, 100, 150);
+            WatchStatement(copy, bar, 100, 150);
             if (!DerivedPages::OnlyDerivedCanHold(copy, bare.path(), key, cipher, DerivedPages::Unreached(copy))
                 || !DerivedPages::JournalAgreesWithItsIndexes(copy))
                 return DerivedMend::NotDerivedOnly;
@@ -238,20 +221,20 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
             Database from;
             from.setCipher(cipher);
             from.open(bare.path(), key);
-            watch(from, bar, 400, 600);
+            WatchStatement(from, bar, 400, 600);
             ExportBookInto(from, mended.path(), key, cipher);
         }
         {
             Database book;
             book.setCipher(cipher);
             book.open(mended.path(), key);
-            watch(book, bar, 600, 850);
+            WatchStatement(book, bar, 600, 850);
             Transaction transaction(book, Database::TransactionMode::Immediate);
             for (const QString &statement : std::as_const(indexes))
                 book.exec(statement);
             MasterTotals::Install(book);
             transaction.commit();
-            watch(book, bar, 850, 1000);
+            WatchStatement(book, bar, 850, 1000);
             if (book.scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok")
                 || enteredRows(book) != rows)
                 return fail(QStringLiteral("作り直した家計簿の点検で問題が見つかりました。"));

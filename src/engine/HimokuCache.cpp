@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -215,6 +217,40 @@ Database *queryModuleDatabase(const TBook &book)
     return book.sql && book.sql->database().isOpen() ? &book.sql->database() : nullptr;
 }
 
+// Every row of the category tables the caches are read from, every column
+// as the engine holds it, in one text: two reads compare equal only when
+// nothing of the categories changed.
+QByteArray categoryTableRows(Database &db)
+{
+    QByteArray out;
+    for (const char *sql : {"SELECT * FROM Himoku ORDER BY CODE", "SELECT * FROM SimebiList ORDER BY rowid"}) {
+        Statement st(db, QLatin1String(sql));
+        sqlite3_stmt *h = st.handle();
+        const int columns = st.columnCount();
+        while (st.next()) {
+            for (int c = 0; c < columns; ++c) {
+                const int type = sqlite3_column_type(h, c);
+                out.append(char(type));
+                if (type == SQLITE_INTEGER) {
+                    const qint64 v = sqlite3_column_int64(h, c);
+                    out.append(reinterpret_cast<const char *>(&v), sizeof v);
+                } else if (type == SQLITE_FLOAT) {
+                    const double v = sqlite3_column_double(h, c);
+                    out.append(reinterpret_cast<const char *>(&v), sizeof v);
+                } else if (type != SQLITE_NULL) {
+                    const void *bytes = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(h, c))
+                                                            : sqlite3_column_blob(h, c);
+                    const int size = sqlite3_column_bytes(h, c);
+                    out.append(reinterpret_cast<const char *>(&size), sizeof size);
+                    out.append(static_cast<const char *>(bytes), size);
+                }
+            }
+        }
+        out.append('\n');
+    }
+    return out;
+}
+
 } // namespace
 
 void LoadHimokuCaches(THimokuCaches &caches, Database &db, bool tokubetuShow)
@@ -237,6 +273,29 @@ void LoadHimokuCaches(THimokuCaches &caches, Database &db, bool tokubetuShow)
     caches.KouzaHimokuArray = std::move(kouza);
     caches.VisibleHimokuArray = std::move(visible);
     caches.AllHimokuArray = std::move(all);
+    // Read after the group rows a book lacked were added: what is compared
+    // later is the book as these caches show it.
+    caches.ReadRows = categoryTableRows(db);
+    caches.ReadAt = TBookStamp::of(db);
+}
+
+bool FollowCategoryChanges(const TBook &book)
+{
+    if (!book.isOpen() || !book.caches || !book.db().isOpen())
+        return false;
+    Database &db = book.db();
+    THimokuCaches &caches = *book.caches;
+    const TBookStamp now = TBookStamp::of(db);
+    // Inside a transaction the rows read may still be rolled back: the look
+    // waits for the commit.
+    if (now.opening == 0 || now.sameAs(caches.ReadAt))
+        return false;
+    if (categoryTableRows(db) == caches.ReadRows) {
+        caches.ReadAt = now;
+        return false;
+    }
+    LoadHimokuCaches(caches, db, book.values->TokubetuShowFlag);
+    return true;
 }
 
 void LoadHimokuCaches(const TBook &book)

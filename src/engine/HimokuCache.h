@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "engine/BookCodes.h"
+#include "engine/BookStamp.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Currency.h"
@@ -81,6 +82,12 @@ struct THimokuCaches
     THimokuArray VisibleHimokuArray;
     THimokuArray AllHimokuArray;
     QList<THoliDayRec> HoliDayList;
+
+    // What the five caches were read from: the book's state then and the
+    // rows of its category tables (the categories and their closing-day
+    // history), so that a change by any road is found (FollowCategoryChanges).
+    TBookStamp ReadAt;
+    QByteArray ReadRows;
 };
 
 // ---- building -------------------------------------------------------------
@@ -94,6 +101,22 @@ void LoadHimokuCaches(THimokuCaches &caches, Database &db, bool tokubetuShow);
 void LoadHimokuCaches(const TBook &book);
 // Empties every cache and the holiday list (a book was closed).
 void ClearHimokuCaches(THimokuCaches &caches);
+// Reads the categories again when the book's category tables no longer hold
+// what the caches were read from, whichever road changed them: a statement of
+// the SQL page, another program's commit, the program's own writes. Looks at
+// the tables only once the book's state has moved since the last look (any
+// write moves it), and at nothing inside a transaction. True when the caches
+// were read again: what a page shows of the categories is to be read again
+// from them.
+bool FollowCategoryChanges(const TBook &book);
+
+// The category caches (or the holidays) as a computation reads them: every
+// field of every entry, in order. The caches are rebuilt whole after a write
+// to the categories, and the figures made from them stand only while they
+// hold the same; comparing what they hold, never which list holds it, keeps
+// the caches' own lists from being copied by another's read.
+QByteArray CategoriesKey(const THimokuArray &list);
+QByteArray HolidaysKey(const QList<THoliDayRec> &list);
 
 // The BunruiTable row of a BUNRUI value (compared as a byte); row 0 (未使用) for
 // a value in no row.

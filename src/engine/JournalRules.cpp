@@ -404,7 +404,9 @@ bool IsBookRuleRefusal(const QString &text)
             all << numberMessage(QString::fromUtf16(number.word), QLatin1String(number.column), 0, number.highest);
         for (const QString &why : NameTableRuleMessages())
             all << why;
-        all << CategoryInUseMessage() << AmountTooLargeMessage() << AmountNotKeptMessage() << AmountDecimalsMessage()
+        for (const QString &why : CategoryCodeRuleMessages())
+            all << why;
+        all << AmountTooLargeMessage() << AmountNotKeptMessage() << AmountDecimalsMessage()
             << AmountNotANumberMessage();
         return all;
     }();
@@ -419,20 +421,23 @@ void InstallJournalBookRules(Database &db)
         db.exec(sql);
 }
 
-bool EnsureJournalBookRules(Database &db)
+bool JournalBookRulesInPlace(Database &db)
 {
     const QStringList names = JournalRuleNames::triggers();
     const QStringList statements = JournalBookRuleStatements();
     int same = 0;
-    {
-        Statement st(db, u"SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name IN ('%1')"_s.arg(
-                             names.join(u"', '"_s)));
-        while (st.next()) {
-            const int i = int(names.indexOf(st.textValue(0)));
-            same += i >= 0 && st.textValue(1).simplified() == statements.at(i).simplified() ? 1 : 0;
-        }
+    Statement st(db, u"SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name IN ('%1')"_s.arg(
+                         names.join(u"', '"_s)));
+    while (st.next()) {
+        const int i = int(names.indexOf(st.textValue(0)));
+        same += i >= 0 && st.textValue(1).simplified() == statements.at(i).simplified() ? 1 : 0;
     }
-    if (same == names.size())
+    return same == names.size();
+}
+
+bool EnsureJournalBookRules(Database &db)
+{
+    if (JournalBookRulesInPlace(db))
         return false;
     Transaction transaction(db, Database::TransactionMode::Immediate);
     InstallJournalBookRules(db);

@@ -81,6 +81,8 @@ bool IsBookRuleRefusal(const QString &text);
 // its own. True when it did. A book of an earlier version gets them so at
 // its opening; the lines it holds stay as they are.
 bool EnsureJournalBookRules(Database &db);
+// Whether the book holds every one of them as this program makes them.
+bool JournalBookRulesInPlace(Database &db);
 // Makes them in the caller's transaction.
 void InstallJournalBookRules(Database &db);
 

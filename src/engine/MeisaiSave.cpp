@@ -333,15 +333,22 @@ bool NumberMeisaiLines(const TBook &book)
         ds.CltReceiptNo = RecordNumbers::GetNewDataNo(db, QStringLiteral("receiptno"));
     int counter = 0;
     auto f = [&ds](const char *name) { return ds.fieldByName(QLatin1String(name)); };
+    // The new lines take their numbers as one run: a save that the numbers
+    // left cannot hold is refused whole, before any line is numbered, and no
+    // two lines are ever given the same number.
+    int unnumbered = 0;
+    for (ds.first(); !ds.eof(); ds.next())
+        if (!(style == TInputMode::Table && foreignInTable(ds)) && f("DATANO")->asInteger() <= 0)
+            ++unnumbered;
+    int nextDataNo = unnumbered > 0 ? RecordNumbers::GetNewDataNos(db, QStringLiteral("Master.DB"), unnumbered) : 0;
+    if (unnumbered > 0 && nextDataNo <= 0)
+        return refuse(QStringLiteral("データ番号を取得できません。"));
     for (ds.first(); !ds.eof(); ds.next()) {
         if (style == TInputMode::Table && foreignInTable(ds))
             continue;
         ds.edit();
-        if (f("DATANO")->asInteger() <= 0) {
-            f("DATANO")->setValue(RecordNumbers::GetNewDataNo(db, QStringLiteral("Master.DB")));
-            if (f("DATANO")->asInteger() <= 0)
-                return refuse(QStringLiteral("データ番号を取得できません。"));
-        }
+        if (f("DATANO")->asInteger() <= 0)
+            f("DATANO")->setValue(nextDataNo++);
         counter = counter >= 31999 ? 0 : counter + 1;
         if (style != TInputMode::AutoPosting)
             f("GYONO")->setValue(counter);
@@ -475,6 +482,10 @@ bool ApplyMeisaiUpdates(const TBook &book)
     // again, and the save goes on into it.
     if (!book.data->FinishBookCheck())
         return false;
+    // The lines are checked against the categories as the book holds them
+    // now: a code the SQL page or another program has moved away since the
+    // page read them is refused, not written.
+    FollowCategoryChanges(book);
     bool completed = false;
     {
         ControlsGuard controls(ds);

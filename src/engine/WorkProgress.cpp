@@ -1,8 +1,10 @@
 #include "engine/WorkProgress.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/EngineWindows.h"
+#include "platform/db/Database.h"
 
 int WorkProgress::ShowAfterMs = 400;
 
@@ -93,4 +95,19 @@ void WorkProgress::Part::step(qint64 done, qint64 total)
     const qint64 span = m_to - m_from;
     const qint64 within = total > 0 ? qBound(qint64(0), done, total) * span / total : 0;
     m_bar.step(m_from + within, m_total);
+}
+
+void WatchStatement(Database &db, WorkProgress &bar, qint64 from, qint64 to)
+{
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    auto done = std::make_shared<qint64>(from);
+    db.setProgressHandler([&bar, since, done, to] {
+        if (since->elapsed() >= 30) {
+            since->restart();
+            *done += (to - *done) / 50;
+            bar.step(*done, 1000);
+        }
+        return false;
+    });
 }

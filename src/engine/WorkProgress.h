@@ -7,6 +7,7 @@
 
 // The window of a WorkProgress: shows the work done, in thousandths, and lets
 // the screen repaint.
+class Database;
 class TEngineWindows;
 
 class WorkProgressWindow
@@ -97,3 +98,8 @@ private:
     // The part of an outer bar this one fills, when it was made inside one.
     Part *m_fills = nullptr;
 };
+
+// Keeps the bar moving while one long statement of the engine runs on db:
+// from `from` it creeps towards `to` (of 1000) without ever reaching it,
+// until the handler is taken off (db.setProgressHandler({})).
+void WatchStatement(Database &db, WorkProgress &bar, qint64 from, qint64 to);

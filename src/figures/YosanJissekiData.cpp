@@ -1,6 +1,7 @@
 #include "figures/YosanJissekiData.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QList>
 #include <QVariant>
@@ -8,6 +9,8 @@
 #include "engine/BookData.h"
 #include "engine/Book.h"
 #include "engine/HimokuCache.h"
+#include "engine/JournalStretches.h"
+#include "engine/MasterTotals.h"
 #include "engine/SimeDate.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
@@ -327,6 +330,8 @@ void TYosanJissekiData::addActuals(Database &db, const Window windows[4])
     // Income counts on the credit side, expense on the debit side: transfers
     // and refunds booked the other way round count nowhere. An empty RESERVED
     // is a booked line.
+    if (addKeptActuals(db, windows))
+        return;
     const QString reserved = IncludeReserved ? QString() : u" AND COALESCE(RESERVED, 0) = 0"_s;
     const QString sql = u"SELECT %1, %2 FROM Master WHERE RECDATE BETWEEN ? AND ?%3 GROUP BY %1"_s;
 
@@ -352,6 +357,60 @@ void TYosanJissekiData::addActuals(Database &db, const Window windows[4])
     add(IriIma, u"KASICODE"_s, m_iriIndex, IriRows, false);
     add(DeruKako, u"KARICODE"_s, m_deruIndex, DeruRows, true);
     add(DeruIma, u"KARICODE"_s, m_deruIndex, DeruRows, false);
+}
+
+bool TYosanJissekiData::addKeptActuals(Database &db, const Window windows[4])
+{
+    // Each month as stretches of the kept totals: it starts at its first day
+    // and ends before the day after its last, so that the months of both
+    // sides, however their closing days fall, are cut from one computation
+    // (a month's rows, and the lines of a month a closing day cuts).
+    QList<QDate> edges;
+    for (int i = 0; i < 4; ++i)
+        if (windows[i].valid())
+            edges << windows[i].start << windows[i].end.addDays(1);
+    if (edges.isEmpty())
+        return true;
+    // After an unclean end the kept totals wait for the verdict of the check
+    // aside: until it has read the journal, the months' lines, read through
+    // the date index, give the figures without that wait.
+    if (MasterTotals::FiguresAwaitComparison(db))
+        return false;
+    // The book keeps the rows read for its next figures; a book handed
+    // without its parts keeps none.
+    TKeptStretchRows ownRows;
+    TJournalStretches kept(m_book.stretchRows ? *m_book.stretchRows : ownRows);
+    if (!kept.Compute(db, edges, IncludeReserved, TStretchSpan::Between))
+        return false;
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    const QHash<qint64, TCodeStretches> &codes = kept.Codes();
+    auto add = [&](int windowIndex, bool debit, const QList<std::pair<int, int>> &index, TYosanJissekiArray &rows,
+                   bool kako) {
+        const Window &w = windows[windowIndex];
+        if (!w.valid())
+            return;
+        // Stretch i lies between edges i-1 and i: the month is the stretches
+        // after its first day's edge up to its end's.
+        const int first = int(std::lower_bound(edges.cbegin(), edges.cend(), w.start) - edges.cbegin()) + 1;
+        const int last = int(std::lower_bound(edges.cbegin(), edges.cend(), w.end.addDays(1)) - edges.cbegin());
+        for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
+            const QList<qint64> &sums = debit ? it->Debit : it->Credit;
+            if (sums.isEmpty() || it.key() < INT_MIN || it.key() > INT_MAX)
+                continue;
+            const int row = rowOf(index, int(it.key()));
+            if (row < 0)
+                continue;
+            Currency &into = kako ? rows[row].KakoJisseki : rows[row].ImaJisseki;
+            for (int s = first; s <= last; ++s)
+                into += Currency::fromRaw(sums.at(s));
+        }
+    };
+    add(IriKako, false, m_iriIndex, IriRows, true);
+    add(IriIma, false, m_iriIndex, IriRows, false);
+    add(DeruKako, true, m_deruIndex, DeruRows, true);
+    add(DeruIma, true, m_deruIndex, DeruRows, false);
+    return true;
 }
 
 void TYosanJissekiData::sumTotals()

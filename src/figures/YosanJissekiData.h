@@ -32,9 +32,11 @@ using TYosanJissekiArray = QList<TYosanJissekiRec>;
 // its categories, THimokuKind::Income or THimokuKind::Expense.
 //
 // A computation reads only what it shows: one grouped query on "Yosan.db" for
-// the budget months, and one grouped query per side and month on the journal
-// over the closing period, through the journal's date index. The journal is
-// never walked, however large the book.
+// the budget months, and the actuals from the totals the book keeps (the
+// months' rows, and the lines of a month a closing day cuts, through the
+// journal's date index); where those are not in place, one grouped query per
+// side and month on the journal over the closing period, through the date
+// index. The journal is never walked, however large the book.
 //
 // The figures stay as the last computation left them; nothing recomputes by
 // itself when the journal or the budgets change.
@@ -121,6 +123,9 @@ private:
     static int rowOf(const QList<std::pair<int, int>> &index, int code);
     void addBudgets(Database &db, const Window windows[4]);
     void addActuals(Database &db, const Window windows[4]);
+    // The actuals from the totals the book keeps; false, with nothing added,
+    // when they are not in place.
+    bool addKeptActuals(Database &db, const Window windows[4]);
     void sumTotals();
 
     // The current month, kept here rather than in the book's values: the

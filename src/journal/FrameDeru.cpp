@@ -191,9 +191,7 @@ void TFrameDeru::RefreshPage()
             holidays << h.Date;
         FrSelecter->MyCalendar->SetHolidays(holidays);
     }
-    CategoryList = withoutGroupRows(FrameKind == TFrameKind::Income    ? m_context.book.caches->IriHimokuArray
-                                    : FrameKind == TFrameKind::Expense ? m_context.book.caches->DeruHimokuArray
-                                                                       : m_context.book.caches->KouzaHimokuArray);
+    readCategoryList();
     Settings.ReadBookOptions(FrameKind, Options);
     Lines->UseQuantity = Options.UseQuantity;
     Lines->CodeInput = Options.CodeInput;
@@ -205,6 +203,30 @@ void TFrameDeru::RefreshPage()
         !isVisibleAccount(*m_context.book.caches, Options.ReceiptAiteCode) && !accounts.isEmpty())
         Options.ReceiptAiteCode = accounts.first().Code;
     ChangeInputMode(InputMode);
+}
+
+void TFrameDeru::readCategoryList()
+{
+    CategoryList = withoutGroupRows(FrameKind == TFrameKind::Income    ? m_context.book.caches->IriHimokuArray
+                                    : FrameKind == TFrameKind::Expense ? m_context.book.caches->DeruHimokuArray
+                                                                       : m_context.book.caches->KouzaHimokuArray);
+}
+
+bool TFrameDeru::followCategoryChanges(int &code)
+{
+    const THimokuArray before = CategoryList;
+    if (!FollowCategoryChanges(m_context.book))
+        return false;
+    readCategoryList();
+    // The category the page showed, under the code it has now: its own code
+    // while it still names it, else the one of its name (a renumbered one).
+    THimokuData shown;
+    if (FindHimokuData(code, &before, shown)) {
+        THimokuData now;
+        if (!(FindHimokuData(code, &CategoryList, now) && now.Name == shown.Name))
+            code = FindHimokuCodeByName(shown.Name, &CategoryList);
+    }
+    return true;
 }
 
 void TFrameDeru::applyTableOptions()
@@ -758,6 +780,11 @@ bool TFrameDeru::LoadCell(int code, int dataNo, bool rebuild, const QDate &date)
         CellLoadPending = false;
         return false;
     }
+    // The categories changed since the page read them (the SQL page, another
+    // program) are read again, the table with them, before any figure of
+    // theirs is shown or a line typed on them.
+    if (followCategoryChanges(code))
+        rebuild = true;
     m_loading = true;
     m->close();
     m_context.book.data->SuspendFieldEvents = true;

@@ -279,6 +279,13 @@ protected:
 
     TMeisaiClientDataSet *meisai() const;
     void applyTableOptions();
+    // The page's categories from the book's caches.
+    void readCategoryList();
+    // Reads the categories again when the book's changed since the caches
+    // were read (FollowCategoryChanges), the page's list with them; code
+    // becomes the code the category it named has now (a renumbered one's
+    // new code, found by its name). True when they were read again.
+    bool followCategoryChanges(int &code);
     void applyModeCaptions();
     void applyDetailColumns();
     bool hyouSelectCell(int col, int row);

@@ -453,3 +453,7 @@ private:
 // Whether the rows of the check of a book tell of damage (anything but the
 // single row "ok").
 bool BookFoundDamaged(const QStringList &quickCheck);
+
+// The caption of the bar over the indexes an opening makes for a book that
+// lacks them (one of an earlier version, or one whose index was dropped).
+QString MissingIndexesCaption();

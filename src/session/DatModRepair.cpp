@@ -12,6 +12,7 @@
 
 #include "engine/BookCheck.h"
 #include "engine/BookSchema.h"
+#include "engine/CategoryCodeRules.h"
 #include "session/CrashCheck.h"
 #include "session/DatModBackUp.h"
 #include "session/OwedNotes.h"
@@ -194,17 +195,42 @@ bool TDatMod::upgradeSchema(Database &db, const QString &folder)
     return true;
 }
 
+QString MissingIndexesCaption()
+{
+    return QStringLiteral("家計簿の索引を作っています");
+}
+
 void TDatMod::remakeMissingIndexes(Database &db)
 {
     const bool duplicates = CheckDuplicateHimokuCodes(db);
-    Transaction create(db, Database::TransactionMode::Immediate);
+    QStringList missing;
     for (const TableDef &t : BookSchema::tables()) {
         if (duplicates && t.name == QLatin1String("Himoku"))
             continue;
         for (const IndexDef &index : t.indexes)
-            db.exec(BookSchema::createIndexStatement(t, index, true));
+            if (!db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"), {index.name})
+                     .isValid())
+                missing << BookSchema::createIndexStatement(t, index, true);
     }
+    if (missing.isEmpty())
+        return;
+    // An index of the journal takes seconds on a large book (a book of an
+    // earlier version lacks those added since, or one another program
+    // dropped): the user waits behind a bar, which creeps while each index
+    // is made.
+    WorkProgress bar(Windows(), MissingIndexesCaption());
+    bar.setText(QStringLiteral("この家計簿に足りない索引を一度だけ作ります。"));
+    const auto unwatch = qScopeGuard([&db] { db.setProgressHandler({}); });
+    Transaction create(db, Database::TransactionMode::Immediate);
+    for (qsizetype i = 0; i < missing.size(); ++i) {
+        const qint64 from = i * 1000 / missing.size();
+        bar.step(from, 1000);
+        WatchStatement(db, bar, from, (i + 1) * 1000 / missing.size());
+        db.exec(missing.at(i));
+    }
+    db.setProgressHandler({});
     create.commit();
+    bar.step(1000, 1000);
 }
 
 void TDatMod::settleTotalsAndRules(Database &db, bool compareTotals, bool checkAside)
@@ -218,9 +244,13 @@ void TDatMod::settleTotalsAndRules(Database &db, bool compareTotals, bool checkA
     if (checkAside)
         MasterTotals::AwaitComparison(db);
     // The rules every writer of the journal meets, given to a book of an
-    // earlier version.
+    // earlier version or put back where another program took them away;
+    // what was written without them that names no category is said.
     try {
-        EnsureJournalBookRules(db);
+        if (EnsureJournalBookRules(db)) {
+            if (const QString stranded = StrandedCategoryCodesMessage(db); !stranded.isEmpty())
+                MessageDlg(stranded, MsgDlgType::Warning, mbOK);
+        }
     } catch (const EDatabaseError &) {
         // A book that cannot be written now opens all the same, and gets
         // them at an opening that can write.

@@ -94,7 +94,7 @@ class TestDataOpSql : public QObject, public DataOpPlace
     // The statement is refused with the reason, typed on the page (nothing
     // written, the book not marked changed) and run by another program as
     // the sqlite3 shell runs it.
-    void refusedOnEveryRoad(const QString &statement, const QString &reason)
+    void refusedOnEveryRoad(const QString &statement, const QString &reason, const QString &otherReason = QString())
     {
         const QString book =
             u"SELECT (SELECT group_concat(DATANO || ':' || IFNULL(RECDATE, '-') || ':' || "
@@ -116,7 +116,8 @@ class TestDataOpSql : public QObject, public DataOpPlace
             other.exec(LocalSql::translate(statement));
             QFAIL("another program wrote it");
         } catch (const EDatabaseError &e) {
-            QVERIFY2(e.message().startsWith(reason), qPrintable(e.message()));
+            const QString said = otherReason.isEmpty() ? reason : otherReason;
+            QVERIFY2(e.message().startsWith(said), qPrintable(e.message()));
         }
         QCOMPARE(value(book), before);
     }
@@ -467,6 +468,40 @@ private slots:
         QCOMPARE(number(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 3);
     }
 
+    // Two new lines saved at once with one number left below the top, and
+    // two new categories with one code left: each save is refused whole
+    // with the run-out message, which names the highest number the book
+    // holds, and nothing of it is written; once the advice is followed the
+    // lines are saved, both.
+    void twoSavedAtTheLastNumber()
+    {
+        const int food = code(u"食費"_s, 2), cash = code(u"現金"_s, 3);
+        InsertJournalLine(db(), {.dataNo = 2147483646, .date = u"2026-01-05"_s, .amount = 100.0, .debit = food,
+                                 .credit = cash});
+        AppendPageLine(pageLines(), QDate(2026, 1, 6), 200, food, cash);
+        AppendPageLine(pageLines(), QDate(2026, 1, 7), 300, food, cash);
+        QString said = saveLines();
+        QVERIFY2(said.contains(u"2 件分を付けると"_s), qPrintable(said));
+        QVERIFY2(said.contains(u"（いま使われているいちばん大きい番号：2147483646）"_s), qPrintable(said));
+        QCOMPARE(number(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 1);
+        runAndCommit(page(), u"UPDATE Master SET DATANO = 5 WHERE DATANO = 2147483646"_s);
+        QCOMPARE(saveLines(), QString());
+        QCOMPARE(value(u"SELECT group_concat(DATANO || ':' || KINGAKU, ' ') FROM (SELECT * FROM Master "
+                       "WHERE DATANO > 0 ORDER BY DATANO)"_s),
+                 u"5:100.0 6:200.0 7:300.0"_s);
+
+        db().exec(u"INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM, AITECODE) "
+                  "VALUES (32766, 90, '予備費', 2, 1, 0, %1)"_s.arg(cash));
+        THimokuRows rows(db());
+        rows.load(2, false);
+        rows.addRow(u"冠婚葬祭"_s, -1, cash);
+        rows.addRow(u"慶弔費"_s, -1, cash);
+        QVERIFY(!rows.save(&said));
+        QVERIFY2(said.contains(u"2 件分を付けると"_s), qPrintable(said));
+        QVERIFY2(said.contains(u"（いま使われているいちばん大きい番号：32766）"_s), qPrintable(said));
+        QCOMPARE(number(u"SELECT COUNT(*) FROM Himoku WHERE NAME IN ('冠婚葬祭', '慶弔費') OR CODE = 32767"_s), 0);
+    }
+
     // The categories' codes run out at 32767. Renumbered on this page as the
     // message says, the category keeps its lines, budget, card and lists
     // (they move with it, the kept totals with them), and a new category
@@ -551,14 +586,132 @@ private slots:
         const int food = code(u"食費"_s, 2), cash = code(u"現金"_s, 3);
         InsertJournalLine(db(), {.dataNo = 1, .date = u"2026-01-05"_s, .amount = 100.0, .debit = food, .credit = cash});
         refusedOnEveryRoad(u"DELETE FROM Himoku WHERE CODE = %1"_s.arg(food), CategoryInUseMessage());
-        db().exec(u"INSERT INTO Yosan (DATANO, RECDATE, HIMOKUCODE, KINGAKU, BUNRUI) VALUES (1, '2026-01-01', 500, 9, 2)"_s);
         db().exec(u"INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM) VALUES (500, 90, '予備費', 2, 1, 0)"_s);
+        db().exec(u"INSERT INTO Yosan (DATANO, RECDATE, HIMOKUCODE, KINGAKU, BUNRUI) VALUES (1, '2026-01-01', 500, 9, 2)"_s);
         db().exec(u"INSERT INTO ReserveList (DATANO, NAME, KARICODE, KASICODE, VISIBLE) VALUES (1, '保険', 500, %1, 1)"_s
                       .arg(cash));
         refusedOnEveryRoad(u"DELETE FROM Himoku WHERE CODE = 500"_s, CategoryInUseMessage());
         runAndCommit(page(), u"DELETE FROM ReserveList WHERE KARICODE = 500; DELETE FROM Himoku WHERE CODE = 500"_s);
         QCOMPARE(number(u"SELECT COUNT(*) FROM Himoku WHERE CODE = 500"_s), 0);
         QCOMPARE(number(u"SELECT COUNT(*) FROM Yosan WHERE HIMOKUCODE = 500"_s), 0);
+    }
+
+    // A category's code holds by the book's own rules on every connection,
+    // also on one that lets no trigger fire from a trigger's work (the
+    // sqlite3 shell's), where a REPLACE deletes the row it pushes out without
+    // its delete rule: a code is never changed onto another category's, a
+    // category never written over one the book has, and no line, budget,
+    // card, list or closing-day history is written with a code no category
+    // has. The page names a line's code itself; the book names the column.
+    void categoryCodeRulesOfTheBook_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("onThePage");
+        QTest::addColumn<QString>("fromAnother");
+        const QString taken = CategoryCodeTakenMessage(), held = CategoryCodeHeldMessage();
+        const auto missing = [](const QString &table) {
+            for (const TCategoryCodeUse &use : CategoryCodeUses())
+                if (use.table == table)
+                    return MissingCategoryMessage(use);
+            return QString();
+        };
+        const QString unknownLine = u"この家計簿にないコードの明細があるので保存できません。\r費目・口座のコード 999"_s;
+        QTest::newRow("a code changed onto a used one, replacing it")
+            << u"UPDATE OR REPLACE Himoku SET CODE = 108 WHERE CODE = 107"_s << taken << taken;
+        QTest::newRow("a code changed onto a used one") << u"UPDATE Himoku SET CODE = 108 WHERE CODE = 107"_s << taken
+                                                        << taken;
+        QTest::newRow("a used category replaced")
+            << u"REPLACE INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM) VALUES (107, 1, '収入にした', 1, 1, 0)"_s
+            << held << held;
+        QTest::newRow("a category added over one")
+            << u"INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM) VALUES (108, 1, '日用品2', 2, 1, 0)"_s
+            << held << held;
+        QTest::newRow("a line on a missing code")
+            << u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) VALUES (9, '2026-01-05', 100, 999, 100)"_s
+            << unknownLine << missing(u"Master"_s);
+        QTest::newRow("a line moved onto a missing code") << u"UPDATE Master SET KASICODE = 999 WHERE DATANO = 1"_s
+                                                          << unknownLine << missing(u"Master"_s);
+        QTest::newRow("a budget on a missing code")
+            << u"INSERT INTO Yosan (DATANO, RECDATE, HIMOKUCODE, KINGAKU, BUNRUI) VALUES (5, '2026-01-01', 999, 100, 2)"_s
+            << missing(u"Yosan"_s) << missing(u"Yosan"_s);
+        QTest::newRow("a budget moved onto a missing code") << u"UPDATE Yosan SET HIMOKUCODE = 999"_s
+                                                            << missing(u"Yosan"_s) << missing(u"Yosan"_s);
+        QTest::newRow("a card on a missing code")
+            << u"INSERT INTO ReserveList (DATANO, NAME, KARICODE, KASICODE, VISIBLE) VALUES (5, '保険', 999, 100, 1)"_s
+            << missing(u"ReserveList"_s) << missing(u"ReserveList"_s);
+        QTest::newRow("an item listed under a missing code")
+            << u"INSERT INTO HinmeiList (DATANO, HIMOKUCODE, OYACODE, KOCODE, VISIBLE) VALUES (9, 999, 4, 0, 1)"_s
+            << missing(u"HinmeiList"_s) << missing(u"HinmeiList"_s);
+        QTest::newRow("a shop listed under a missing code")
+            << u"INSERT INTO ShopList (DATANO, HIMOKUCODE, OYACODE, KOCODE, VISIBLE) VALUES (9, 999, 0, 0, 1)"_s
+            << missing(u"ShopList"_s) << missing(u"ShopList"_s);
+        QTest::newRow("the closing days of a missing account")
+            << u"INSERT INTO SimebiList (DATANO, CODE, STARTDATE, SIMEBI) VALUES (9, 999, '2026-01-01', 10)"_s
+            << missing(u"SimebiList"_s) << missing(u"SimebiList"_s);
+    }
+    void categoryCodeRulesOfTheBook()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, onThePage);
+        QFETCH(QString, fromAnother);
+        InsertJournalLine(db(), {.dataNo = 1, .date = u"2026-01-05"_s, .amount = 100.0, .debit = 107, .credit = 100});
+        InsertJournalLine(db(), {.dataNo = 2, .date = u"2026-01-06"_s, .amount = 300.0, .debit = 108, .credit = 100});
+        db().exec(u"INSERT INTO Yosan (DATANO, RECDATE, HIMOKUCODE, KINGAKU, BUNRUI) VALUES (1, '2026-01-01', 107, 500, 2)"_s);
+        const QString uses = usesOf(107) + usesOf(108);
+        refusedOnEveryRoad(statement, onThePage, fromAnother);
+        QCOMPARE(usesOf(107) + usesOf(108), uses);
+        QCOMPARE(value(u"SELECT NAME || BUNRUI FROM Himoku WHERE CODE = 107"_s), u"食費2"_s);
+    }
+
+    // Rules another program dropped while the book is open: the page does
+    // not change the categories meanwhile, and what the other program wrote
+    // without them is said where it lies when the next opening puts the
+    // rules back; the page's own advice mends it, and the opening after
+    // says nothing.
+    void rulesDroppedThenPutBack()
+    {
+        const int food = code(u"食費"_s, 2), goods = code(u"日用品"_s, 2), cash = code(u"現金"_s, 3);
+        InsertJournalLine(db(), {.dataNo = 1, .date = u"2026-01-05"_s, .amount = 100.0, .debit = food, .credit = cash});
+        InsertJournalLine(db(), {.dataNo = 2, .date = u"2026-01-06"_s, .amount = 300.0, .debit = goods, .credit = cash});
+        {
+            Database other;
+            other.open(db().path());
+            for (const QString &name : JournalRuleNames::categoryCodeTriggers())
+                other.exec(u"DROP TRIGGER %1"_s.arg(name));
+            other.exec(u"DELETE FROM Himoku WHERE CODE = %1"_s.arg(goods));
+        }
+        refusedOnThePage(page(), u"UPDATE Himoku SET CODE = 428 WHERE CODE = %1"_s.arg(food), CategoryRulesAwayMessage());
+        QCOMPARE(number(u"SELECT COUNT(*) FROM Master WHERE KARICODE = %1"_s.arg(food)), 1);
+
+        QString folder = dm->bookData().Folder();
+        form.reset();
+        sql.reset();
+        dm->CloseData(false);
+        {
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, u"費目・口座の一覧にないコードを使っているデータが 1 件あります。"_s);
+            QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
+            QString why;
+            QVERIFY2(dialogs.done(&why), qPrintable(why));
+            const QString said = dialogs.shownTexts().constFirst();
+            QVERIFY2(said.contains(u"明細 DATANO 2（RECDATE 2026-01-06） の KARICODE %1"_s.arg(goods)), qPrintable(said));
+            QVERIFY2(said.contains(u"UPDATE Master SET KARICODE = 107 WHERE KARICODE = 157"_s), qPrintable(said));
+        }
+        QVERIFY(JournalBookRulesInPlace(db()));
+        sql = std::make_unique<TDatModSql>(dm->bookData());
+        BookFixture::loadCaches(book(), db());
+        openDataOpForm();
+        runAndCommit(page(), u"UPDATE Master SET KARICODE = %1 WHERE KARICODE = %2"_s.arg(food).arg(goods));
+        QCOMPARE(StrandedCategoryCodes(db(), 10), QStringList());
+        form.reset();
+        sql.reset();
+        dm->CloseData(false);
+        DialogQueue quiet;
+        QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
+        QVERIFY(quiet.done());
+        QVERIFY(quiet.shownTexts().isEmpty());
+        sql = std::make_unique<TDatModSql>(dm->bookData());
+        openDataOpForm();
     }
 
     // A name the book keeps is no longer than its kind's rule, in

@@ -525,6 +525,7 @@ private:
         {
             Database db;
             db.open(book);
+            AddBareCategories(db, {107});
             db.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
                     u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                     u"SELECT 100000 + i, date('2023-01-01', '+' || (i * 3) || ' days'), i, 107, 100 FROM n"_s);

@@ -11,6 +11,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "JournalLine.h"
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "JournalPageDriver.h"
@@ -147,6 +148,7 @@ class TestCrashStart : public QObject, public JournalPageDriver
         {
             Database db;
             db.open(bookFile());
+            AddBareCategories(db, {107});
             db.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                     u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                     u"SELECT 50000 + i, date('2018-01-01', '+' || (i % 700) || ' days'), i, 107, 100 FROM n "
@@ -178,6 +180,29 @@ class TestCrashStart : public QObject, public JournalPageDriver
         QCOMPARE(pages, 2);
         QVERIFY(file.seek(0));
         QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    // The journal's index of the items booked with each category made
+    // unreadable (its pages of a kind no tree has): whatever looks up an
+    // item's categories, or a category's items, meets the damage.
+    void damageTheItemIndexes()
+    {
+        QList<qint64> roots;
+        qsizetype pageSize = 0;
+        {
+            Database db;
+            db.open(bookFile());
+            for (const QString &name : {u"Master_ITEMS_KARICODE"_s, u"Master_ITEMS_KASICODE"_s})
+                roots << db.scalar(u"SELECT rootpage FROM sqlite_master WHERE name = ?"_s, {name}).toLongLong();
+            pageSize = db.scalar(u"PRAGMA page_size"_s).toLongLong();
+        }
+        QFile file(bookFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        for (qint64 root : roots) {
+            QVERIFY(root > 1 && pageSize > 0);
+            QVERIFY(file.seek((root - 1) * pageSize));
+            QCOMPARE(file.write(QByteArray(220, char(0xff))), 220);
+        }
     }
 
     // The lines of the journal, read without an index.
@@ -619,21 +644,23 @@ private slots:
         QCOMPARE(fields.at(11), u"パン"_s);
     }
 
-    // Typing an item on the expense page, whose choices read the journal, on
-    // a book with a journal page the engine cannot read: no box from the
-    // list of choices in the middle of the typing (which ended the editor
-    // under its own key and the program with it), and the damage said once,
-    // as the check says it; the check aside is no longer waited for.
+    // Typing an item on the expense page, whose choices read the journal's
+    // index of the items booked with each category, on a book whose journal
+    // pages and that index the engine cannot read: no box from the list of
+    // choices in the middle of the typing (which ended the editor under its
+    // own key and the program with it), and the damage said once, as the
+    // check says it; the check aside is no longer waited for.
     void typingThatMeetsTheDamageSaysItOnce()
     {
         {
             // An item of that name used with no category's list: its
-            // choices are looked for among the lines of the journal.
+            // choices are looked for among the items booked in the journal.
             Database db;
             db.open(bookFile());
             db.exec(u"INSERT INTO HinmeiMast (CODE, NAME, QUANTITY, GAKU, ZEIATUKAI) VALUES (5000, 'kara', 1, 0, 3)"_s);
         }
         damageAnOldJournalPage();
+        damageTheItemIndexes();
         markKilled();
         TFrameDeru *page = start();
         QVERIFY(page);

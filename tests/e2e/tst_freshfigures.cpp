@@ -54,14 +54,6 @@ class TestFreshFigures : public QObject, public JournalPageDriver
         Currency passbookCash;    // 通帳 資産概要: 現金's balance
     };
 
-    template <class Page> Page *show(TPageNo pageNo)
-    {
-        if (!window->SelectPage(pageNo))
-            return nullptr;
-        auto *page = qobject_cast<Page *>(window->frameOf(pageNo));
-        return page && page->isVisible() ? page : nullptr;
-    }
-
     bool look(Shown &shown)
     {
         auto *chart = show<TFrameChart>(TPageNo::Chart);
@@ -125,23 +117,7 @@ class TestFreshFigures : public QObject, public JournalPageDriver
 
     void statementOfTheDataOperations()
     {
-        auto *kanri = show<TFrameDataKanri>(TPageNo::Kanri);
-        QVERIFY(kanri);
-        kanri->ApplicationEvents1Idle();
-        DialogQueue dialogs;
-        dialogs.answer(mrOk, u"必ずバックアップをとってから実行してください。"_s)
-            .answer(mrOk, u"このページでは直接SQL文を発行して高度な操作を行います。"_s)
-            .answer(mrOk, u"1 件のデータを変更します。"_s);
-        QTest::mouseClick(kanri->FrBtnOperation, Qt::LeftButton);
-        QTRY_VERIFY(kanri->dataOperation() && kanri->dataOperation()->isVisible());
-        QTest::mouseClick(kanri->dataOperation()->FrBtnSQL, Qt::LeftButton);
-        TDataOpSqlPage *sql = kanri->dataOperation()->TabSQL;
-        QVERIFY(sql);
-        sql->MemoSQL->setPlainText(u"UPDATE Master SET KINGAKU = KINGAKU + 1000 WHERE DATANO = 9001"_s);
-        QTest::mouseClick(sql->FrBtnNoDataSet, Qt::LeftButton);
-        QString why;
-        QVERIFY2(dialogs.done(&why), qPrintable(why));
-        kanri->dataOperation()->close();
+        runOnTheSqlPage(u"UPDATE Master SET KINGAKU = KINGAKU + 1000 WHERE DATANO = 9001"_s);
     }
 
     void anotherProgram()

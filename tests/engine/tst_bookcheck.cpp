@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "JournalLine.h"
 #include "BookFixture.h"
 #include "TestEnv.h"
 #include "engine/BookCheck.h"
@@ -27,6 +28,7 @@ QString bookWithLines(TestEnv &env, int lines)
     Database db;
     db.open(path);
     Transaction t(db);
+    AddBareCategories(db, {201, 202, 203, 204, 205, 206, 207});
     db.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
             "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE, RESERVED) "
             "SELECT i, date('2004-01-01', '+' || (i % 7000) || ' days'), i % 977, 201 + i % 7, 100, i % 13 = 0 FROM n"_s

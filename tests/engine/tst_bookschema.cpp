@@ -147,7 +147,9 @@ private slots:
         }
         QCOMPARE(found,
                  QStringList({u"HinmeiList.HinmeiList_HIMOKUCODE(HIMOKUCODE)"_s,
-                              u"MasterTotalsLog.MasterTotalsLog_Waiting(DATANO)"_s, u"Master.Master_LOOKUPNO(LOOKUPNO)"_s,
+                              u"MasterTotalsLog.MasterTotalsLog_Waiting(DATANO)"_s,
+                              u"Master.Master_ITEMS_KARICODE(HINMEICODE,KARICODE)"_s,
+                              u"Master.Master_ITEMS_KASICODE(HINMEICODE,KASICODE)"_s, u"Master.Master_LOOKUPNO(LOOKUPNO)"_s,
                               u"Master.Master_RECDATE(RECDATE)"_s, u"Master.Master_RECEIPTNO(RECEIPTNO)"_s,
                               u"Master.Master_RESERVED(RECDATE)"_s,
                               u"Memo.Memo_RECDATE(RECDATE)"_s, u"ShopList.ShopList_HIMOKUCODE(HIMOKUCODE)"_s,

@@ -5,6 +5,7 @@
 #include "BookFixture.h"
 #include "JournalLine.h"
 #include "engine/BookStamp.h"
+#include "engine/HimokuCache.h"
 #include "platform/db/Database.h"
 
 using namespace Qt::StringLiterals;

@@ -119,6 +119,7 @@ private:
     {
         Database db;
         db.open(path, key);
+        AddBareCategories(db, {107});
         db.exec(QString("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
                         "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                         "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n")
@@ -293,6 +294,7 @@ private:
     }
     static void appendJournalRow(Table *master, int dataNo)
     {
+        AddBareCategories(master->database(), {107});
         master->append();
         master->fieldByName("DATANO")->setAsInteger(dataNo);
         master->fieldByName("RECDATE")->setAsDate(QDate(2024, 5, 1));
@@ -705,18 +707,30 @@ private slots:
         // The repair closed the data; reopening brings every table back.
         dm->OpenData(false);
         QVERIFY(dm->bookData().MasterTbl->isActive());
-        // A dropped index comes back.
+        // A dropped index comes back, and so do the item indexes a book of
+        // an earlier version lacks, behind a bar; an opening that lacks none
+        // shows none.
         dm->CloseData(false);
+        const QStringList dropped{"Master_RECDATE", "Master_ITEMS_KARICODE", "Master_ITEMS_KASICODE"};
         {
             Database db;
             db.open(folder + "/PomuZenitData.db");
-            db.exec("DROP INDEX Master_RECDATE");
+            for (const QString &index : dropped)
+                db.exec("DROP INDEX " + index);
         }
+        bars.captions.clear();
         QVERIFY(dm->RepairDataFiles(folder));
-        Database db;
-        db.open(folder + "/PomuZenitData.db");
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'Master_RECDATE'").toInt(),
-                 1);
+        QCOMPARE(bars.captions, QStringList{MissingIndexesCaption()});
+        {
+            Database db;
+            db.open(folder + "/PomuZenitData.db");
+            for (const QString &index : dropped)
+                QVERIFY2(db.scalar("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {index}).isValid(),
+                         qPrintable(index));
+        }
+        bars.captions.clear();
+        QVERIFY(dm->RepairDataFiles(folder));
+        QCOMPARE(bars.captions, QStringList());
     }
 
     // Only a book the check finds damaged is taken for damaged.

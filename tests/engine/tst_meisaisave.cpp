@@ -615,11 +615,13 @@ private slots:
     {
         QTest::addColumn<int>("lines");
         QTest::addColumn<QString>("trigger");
-        const QString counter = "BEFORE UPDATE ON AutoInc WHEN NEW.NAME = 'master.db' AND NEW.MAXNO = %1";
+        // The save takes the numbers of its new lines as one run: the counter
+        // is written once, before the lines.
+        const QString counter = "BEFORE INSERT ON AutoInc WHEN NEW.NAME = 'master.db' AND NEW.MAXNO = %1";
         const QString insert = "BEFORE INSERT ON Master WHEN NEW.DATANO = %1";
         QTest::newRow("provider, counter") << 3 << counter.arg(3);
         QTest::newRow("provider, line") << 3 << insert.arg(2);
-        QTest::newRow("direct, counter") << 300 << counter.arg(150);
+        QTest::newRow("direct, counter") << 300 << counter.arg(300);
         QTest::newRow("direct, line") << 300 << insert.arg(150);
     }
     void abandonedTransactionEndsTheSave()
@@ -647,16 +649,23 @@ private slots:
         const QString before = bookRows(db());
         const int changes = clt().changeCount();
         DialogQueue dialogs;
-        if (lines >= MeisaiDirectWriteCount && trigger.contains("INSERT"))
+        // The direct write says a failed line itself; a failure before the
+        // lines (their numbers) ends the save with the engine's error.
+        const bool lineWrite = trigger.contains("ON Master");
+        if (lines >= MeisaiDirectWriteCount && lineWrite)
             dialogs.answer(mrOk, "disk I/O error");
         bool saved = true;
+        QString thrown;
         try {
             saved = ApplyMeisaiUpdates(book());
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             saved = false;
+            thrown = QString::fromUtf8(e.what());
         }
         QVERIFY(!saved);
         QVERIFY(dialogs.done());
+        if (!(lines >= MeisaiDirectWriteCount && lineWrite))
+            QVERIFY2(thrown.contains("disk I/O error"), qPrintable(thrown));
         QCOMPARE(shots, 0);
         QCOMPARE(bookRows(db()), before);
         QCOMPARE(clt().changeCount(), changes);

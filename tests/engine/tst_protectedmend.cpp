@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include "JournalLine.h"
 #include "BookFixture.h"
 #include "KeptCopyCheck.h"
 #include "KilledChild.h"
@@ -129,6 +130,7 @@ class TestProtectedMend : public QObject
     // commit folds them.
     static void addLines(Database &db, int first, int last, const QString &date)
     {
+        AddBareCategories(db, {107});
         db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
                                "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                                "SELECT i, %3, i, 107, 100 FROM n")

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include "JournalLine.h"
 #include "BookFixture.h"
 #include "TestEnv.h"
 #include "engine/BookSchema.h"
@@ -107,6 +108,7 @@ private slots:
         QFETCH(QString, counter);
         QFETCH(int, next);
         RecordNumbers::SetDataNo(m_db, counter, 10);
+        AddBareCategories(m_db, {107});
         m_db.exec(written);
         QCOMPARE(RecordNumbers::GetNewDataNo(m_db, counter), next);
         QCOMPARE(maxNo(counter.toLower()), next);
@@ -154,6 +156,7 @@ private slots:
         // numbers.
         for (const QString &rule : JournalRuleNames::triggers())
             m_db.exec(u"DROP TRIGGER IF EXISTS %1"_s.arg(rule));
+        AddBareCategories(m_db, {107});
         m_db.exec(written);
         const int before = maxNo(counter.toLower());
         try {
@@ -200,6 +203,7 @@ private slots:
         QFETCH(qint64, top);
         QFETCH(int, next);
         RecordNumbers::SetDataNo(m_db, counter, 10);
+        AddBareCategories(m_db, {107});
         m_db.exec(written);
         Statement atTheTop(m_db, u"UPDATE AutoInc SET MAXNO = ? WHERE NAME = ?"_s);
         atTheTop.bind(1, top);

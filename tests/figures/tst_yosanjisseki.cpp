@@ -10,8 +10,10 @@
 #include "figures/YosanJissekiData.h"
 #include "engine/BookSchema.h"
 #include "engine/HimokuCache.h"
+#include "engine/MasterTotals.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
+#include "platform/db/KeptTotalsNames.h"
 
 using namespace Qt::StringLiterals;
 using BookFixture::addBudget;
@@ -110,22 +112,41 @@ private slots:
 
     void actualsFollowPeriodsAndReservedLines_data()
     {
+        QTest::addColumn<bool>("keptTotals");
         QTest::addColumn<bool>("includeReserved");
         QTest::addColumn<int>("expenseClosingDay");
         QTest::addColumn<Currency>("deruIma201");
         QTest::addColumn<Currency>("deruKako201");
         QTest::addColumn<Currency>("iriIma102");
-        // Month end: Nov 1..30 and Oct 1..31; the empty RESERVED counts.
-        QTest::newRow("booked only") << false << 0 << yen("1520.5") << yen("360") << yen("0");
-        QTest::newRow("with scheduled") << true << 0 << yen("1820.5") << yen("360") << yen("50000");
-        // Closing on the 25th: Oct 26..Nov 25 and Sep 26..Oct 25, both ends counted.
-        QTest::newRow("closing 25th") << false << 25 << yen("1280") << yen("100") << yen("0");
-        QTest::newRow("closing 25th with scheduled") << true << 25 << yen("1580") << yen("100") << yen("50000");
+        // From the totals the book keeps, and from the lines where they are
+        // not in place: the same figures.
+        for (const bool kept : {true, false}) {
+            const char *road = kept ? "kept totals" : "lines";
+            // Month end: Nov 1..30 and Oct 1..31; the empty RESERVED counts.
+            QTest::addRow("%s, booked only", road) << kept << false << 0 << yen("1520.5") << yen("360") << yen("0");
+            QTest::addRow("%s, with scheduled", road)
+                << kept << true << 0 << yen("1820.5") << yen("360") << yen("50000");
+            // Closing on the 25th: Oct 26..Nov 25 and Sep 26..Oct 25, both ends counted.
+            QTest::addRow("%s, closing 25th", road) << kept << false << 25 << yen("1280") << yen("100") << yen("0");
+            QTest::addRow("%s, closing 25th with scheduled", road)
+                << kept << true << 25 << yen("1580") << yen("100") << yen("50000");
+        }
     }
     void actualsFollowPeriodsAndReservedLines()
     {
+        QFETCH(bool, keptTotals);
         QFETCH(bool, includeReserved);
         QFETCH(int, expenseClosingDay);
+        if (keptTotals) {
+            // Half the lines folded into the totals, the rest in their log.
+            Transaction fold(db(), Database::TransactionMode::Immediate);
+            MasterTotals::Fold(db());
+            fold.commit();
+            addLine(db(), u"2026-11-03"_s, u"0"_s, 201, 100);
+        } else {
+            db().exec(u"DROP TRIGGER "_s + KeptTotalsNames::triggers().first());
+        }
+        QCOMPARE(MasterTotals::InPlace(db()), keptTotals);
         Statement upd(db(), u"UPDATE Himoku SET SIMEBI = ? WHERE CODE = 2"_s);
         upd.bind(1, expenseClosingDay);
         upd.exec();
@@ -293,16 +314,34 @@ private slots:
         QCOMPARE(m_data.DeruImaJisseki, Currency());
     }
 
+    // The actuals come from the kept totals; the lines of a month are read
+    // only where the month's edges cut one, and only through the date index.
+    // Without the totals, one query per side and month, through it too.
+    void readsOnlyTheMonthsThroughTheDateIndex_data()
+    {
+        QTest::addColumn<bool>("keptTotals");
+        QTest::newRow("kept totals") << true;
+        QTest::newRow("lines") << false;
+    }
     void readsOnlyTheMonthsThroughTheDateIndex()
     {
+        QFETCH(bool, keptTotals);
+        if (!keptTotals)
+            db().exec(u"DROP TRIGGER "_s + KeptTotalsNames::triggers().first());
+        Statement(db(), u"UPDATE Himoku SET SIMEBI = 25 WHERE CODE = 2"_s).exec();
         BookFixture::loadCaches(book(), db());
         QStringList sent;
         sqlite3_trace_v2(db().handle(), SQLITE_TRACE_STMT, traceStatement, &sent);
         m_data.ChangeMonths(db(), 2026, 10, 2026, 11);
         sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
+        QCOMPARE(row(m_data.DeruRows, 201).ImaJisseki, yen("1280"));
 
-        const QStringList journal = sent.filter(u"FROM Master"_s, Qt::CaseInsensitive);
-        QCOMPARE(journal.size(), 4); // one per side and month
+        const QStringList journal = sent.filter(u"FROM Master "_s, Qt::CaseInsensitive);
+        QCOMPARE(sent.filter(u"FROM "_s + KeptTotalsNames::table() + u' ', Qt::CaseInsensitive).isEmpty(),
+                 !keptTotals);
+        if (!keptTotals)
+            QCOMPARE(journal.size(), 4); // one per side and month
+        QVERIFY(!journal.isEmpty());
         QCOMPARE(sent.filter(u"FROM Yosan"_s, Qt::CaseInsensitive).size(), 1);
         for (const QString &sql : journal) {
             Statement plan(db(), u"EXPLAIN QUERY PLAN "_s + sql);
@@ -312,6 +351,32 @@ private slots:
             QVERIFY2(detail.contains(u"INDEX Master_RECDATE"_s), qPrintable(sql + u'\n' + detail));
             QVERIFY2(!detail.contains(u"SCAN TABLE Master"_s), qPrintable(detail));
         }
+    }
+
+    // After an unclean end, until the check aside has read the journal, the
+    // kept totals are not trusted: the month comes from its lines at once,
+    // with no wait for the check, whatever the totals say.
+    void noWaitForTheCheckAfterAnUncleanEnd()
+    {
+        BookFixture::loadCaches(book(), db());
+        {
+            Transaction fold(db(), Database::TransactionMode::Immediate);
+            MasterTotals::Fold(db());
+            fold.commit();
+        }
+        db().exec(u"UPDATE MasterTotals SET KARIGAKU = KARIGAKU + 700000000 WHERE KIND = 1 AND PERIOD = 202611"_s);
+        int waits = 0;
+        MasterTotals::SetJournalSumWaiter(db().path(), [&waits](Database &, bool wait) {
+            waits += wait ? 1 : 0;
+            return std::shared_ptr<const TMasterTotalsFreshSum>();
+        });
+        const auto noWaiter = qScopeGuard([this] { MasterTotals::SetJournalSumWaiter(db().path(), {}); });
+        MasterTotals::AwaitComparison(db());
+        m_data.ChangeMonths(db(), 2026, 10, 2026, 11);
+        QCOMPARE(row(m_data.DeruRows, 201).ImaJisseki, yen("1520.5"));
+        QCOMPARE(row(m_data.DeruRows, 201).KakoJisseki, yen("360"));
+        QCOMPARE(waits, 0);
+        MasterTotals::SettleComparison(db(), 1);
     }
 
     void sidesAndEmptyBook()

@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QtTest>
 
+#include "JournalLine.h"
 #include "TestEnv.h"
 #include "TestWindows.h"
 #include "DialogWindows.h"
@@ -174,7 +175,10 @@ inline void makeRowUnreadable(const QString &path, bool journal = false)
         Database db;
         db.open(path);
         // In the journal, the text goes where the notes of the kept totals
-        // do not copy it.
+        // do not copy it, on a category the book has.
+        if (journal)
+            db.exec(QStringLiteral("INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM) SELECT 201, 0, "
+                                   "'費目201', 0, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM Himoku WHERE CODE = 201)"));
         db.exec(journal ? QStringLiteral("INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE, QUANTITY) "
                                          "VALUES (99999, '2031-01-01', 1, 201, 100, '%1')")
                               .arg(QString::fromLatin1(text))
@@ -233,6 +237,7 @@ inline void damageRootPage(const QString &path, const QString &object, const QSt
     {
         Database db;
         db.open(path, key);
+        AddBareCategories(db, {107, 100});
         db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                                "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                                "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n"));

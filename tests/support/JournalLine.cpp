@@ -4,8 +4,27 @@
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 
+void AddBareCategories(Database &db, const QList<qint64> &codes)
+{
+    for (const qint64 code : codes) {
+        Statement add(db, QStringLiteral("INSERT INTO Himoku (CODE, POS, NAME, BUNRUI, VISIBLE, SYSTEM) "
+                                         "SELECT ?1, 0, '費目' || ?1, 0, 0, 0 WHERE NOT EXISTS "
+                                         "(SELECT 1 FROM Himoku WHERE CODE = ?1)"));
+        add.bind(1, code);
+        add.exec();
+    }
+}
+
 void InsertJournalLine(Database &db, const JournalLine &line)
 {
+    // The book takes no line on a category it lacks: a book made bare (with
+    // the schema's rows alone) gets a hidden category of no class for each
+    // code the line names, so that the line is what the test is about.
+    QList<qint64> codes;
+    for (const QVariant &code : {line.debit, line.credit})
+        if (code.toLongLong() > 0)
+            codes << code.toLongLong();
+    AddBareCategories(db, codes);
     Statement st(db, QStringLiteral("INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, "
                                     "HINMEICODE, PERSONCODE, KARISIDE, KARICODE, KASICODE, RESERVED, LOOKUPNO, "
                                     "RECEIPTNO, RECKIND, STYLE, ORIGIN, ZEIATUKAI) "

@@ -13,6 +13,7 @@
 // saves lines after these sets it itself).
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -43,6 +44,9 @@ struct JournalLine
     TTaxTreatment tax = TTaxTreatment::NotTaxed; // ZEIATUKAI
 };
 
+// Hidden categories of no class for the codes a book made bare lacks, so
+// that lines written on them by hand are taken by the book's rules.
+void AddBareCategories(Database &db, const QList<qint64> &codes);
 void InsertJournalLine(Database &db, const JournalLine &line);
 
 // A new line of a page's data set behind its last, as the grid appends (no

@@ -6,18 +6,24 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QtTest>
 
 #include "BookFixture.h"
+#include "DialogQueue.h"
 #include "PageContextFixture.h"
 #include "TestEnv.h"
 #include "TestWindows.h"
 #include "app/MainForm.h"
 #include "app/PageFrames.h"
 #include "app/ProgramWindows.h"
+#include "books/DataOpSqlPage.h"
+#include "books/FormDataOperation.h"
+#include "books/FrameDataKanri.h"
 #include "controls/CurrencyGrid.h"
+#include "controls/FrameBtn.h"
 #include "dialogs/EngineDialogs.h"
 #include "session/BookFolders.h"
 #include "session/DatMod.h"
@@ -110,6 +116,41 @@ struct JournalPageDriver
     {
         stop();
         env.reset();
+    }
+
+    // The page of a tab selected as the user selects it; null when it is not
+    // shown then.
+    template <class Page> Page *show(TPageNo pageNo)
+    {
+        if (!window->SelectPage(pageNo))
+            return nullptr;
+        auto *page = qobject_cast<Page *>(window->frameOf(pageNo));
+        return page && page->isVisible() ? page : nullptr;
+    }
+
+    // A statement that changes one row, run on the SQL page of the data
+    // operations (管理, データを一括修正) as the user runs it: the warnings
+    // on the way there answered, the statement typed and run, the operations
+    // closed again.
+    void runOnTheSqlPage(const QString &statement)
+    {
+        auto *kanri = show<TFrameDataKanri>(TPageNo::Kanri);
+        QVERIFY(kanri);
+        kanri->ApplicationEvents1Idle();
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, QStringLiteral("必ずバックアップをとってから実行してください。"))
+            .answer(mrOk, QStringLiteral("このページでは直接SQL文を発行して高度な操作を行います。"))
+            .answer(mrOk, QStringLiteral("1 件のデータを変更します。"));
+        QTest::mouseClick(kanri->FrBtnOperation, Qt::LeftButton);
+        QTRY_VERIFY(kanri->dataOperation() && kanri->dataOperation()->isVisible());
+        QTest::mouseClick(kanri->dataOperation()->FrBtnSQL, Qt::LeftButton);
+        TDataOpSqlPage *sql = kanri->dataOperation()->TabSQL;
+        QVERIFY(sql);
+        sql->MemoSQL->setPlainText(statement);
+        QTest::mouseClick(sql->FrBtnNoDataSet, Qt::LeftButton);
+        QString why;
+        QVERIFY2(dialogs.done(&why), qPrintable(why));
+        kanri->dataOperation()->close();
     }
 
     // Clicks a cell of the monthly table.

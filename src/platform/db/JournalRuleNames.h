@@ -39,10 +39,22 @@ inline const QStringList &nameTableTriggers()
 }
 
 // The categories' codes as the rest of the book uses them: after a code is
-// changed (what uses it moves with it) and before a category is deleted.
+// changed (what uses it moves with it), before a category is deleted, before
+// a code is changed onto another category's and before a category is written
+// over one the book has; then, use by use (engine/CategoryCodeRules.h, in its
+// order), before a row is inserted and before a code of it is changed, so
+// that no use names a category the book does not have.
 inline const QStringList &categoryCodeTriggers()
 {
-    static const QStringList names = {QStringLiteral("HimokuRules_Recode"), QStringLiteral("HimokuRules_Delete")};
+    static const QStringList names = {
+        QStringLiteral("HimokuRules_Recode"),      QStringLiteral("HimokuRules_Delete"),
+        QStringLiteral("HimokuRules_CodeTaken"),   QStringLiteral("HimokuRules_CodeHeld"),
+        QStringLiteral("MasterCodes_Insert"),      QStringLiteral("MasterCodes_Update"),
+        QStringLiteral("ReserveListCodes_Insert"), QStringLiteral("ReserveListCodes_Update"),
+        QStringLiteral("YosanCodes_Insert"),       QStringLiteral("YosanCodes_Update"),
+        QStringLiteral("HinmeiListCodes_Insert"),  QStringLiteral("HinmeiListCodes_Update"),
+        QStringLiteral("ShopListCodes_Insert"),    QStringLiteral("ShopListCodes_Update"),
+        QStringLiteral("SimebiListCodes_Insert"),  QStringLiteral("SimebiListCodes_Update")};
     return names;
 }
 

@@ -103,6 +103,11 @@ int UserSqlGuard::decide(int action, const QString &first, const QString &second
         return rc;
     if (const int kept = decideKeptTotals(action, first, second, inner); kept != SQLITE_OK)
         return kept;
+    // The tables the statement itself writes; its triggers' writes are the
+    // book's own.
+    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && inner.isEmpty() &&
+        !isSchemaTable(first) && !m_written.contains(first, Qt::CaseInsensitive))
+        m_written << first;
     switch (action) {
     case SQLITE_CREATE_TABLE:
     case SQLITE_CREATE_TEMP_TABLE:

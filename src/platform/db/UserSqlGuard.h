@@ -33,6 +33,9 @@ public:
     QString refusal() const { return m_refusal; }
     // What the statement does to the book's tables, one line each ("テーブル「Note」を削除します。").
     QStringList tableChanges() const { return m_changes; }
+    // The tables whose rows the statement itself inserts, changes or deletes
+    // (not what triggers write on its behalf), as the engine names them.
+    QStringList writtenTables() const { return m_written; }
 
     // The attached database that a shown result is kept in: no user
     // statement may reach it.
@@ -56,5 +59,6 @@ private:
     Database &m_db;
     QString m_refusal;
     QStringList m_changes;
+    QStringList m_written;
     bool m_schemaChange = false; // the statement makes, drops or alters something
 };
