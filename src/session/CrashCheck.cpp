@@ -50,8 +50,11 @@ constexpr int LookAgainMs = 100;
 constexpr int BarAfterMs = 100;
 // How long after a shown book found damaged is let go the bar of what is
 // done with it comes up at the latest: the window has stopped answering
-// without a word, so a moment, well within half a second.
-constexpr int AwayBarAfterMs = 250;
+// without a word, as a click waits on the check (BarAfterMs). The bar shows
+// at the work's next step after it, and the steps of a busy machine, the
+// bar's own showing and the letting go before it leave the rest of half a
+// second as margin.
+constexpr int AwayBarAfterMs = BarAfterMs;
 
 } // namespace
 
