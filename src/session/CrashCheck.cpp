@@ -616,9 +616,9 @@ void TCrashCheck::sayMended(const QString &keptAsFound, const QString &more)
 }
 
 void TCrashCheck::sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more,
-                             bool linesDamaged)
+                             bool linesDamaged, int adviceBarAfterMs)
 {
-    QString text = damagedBookText(databaseFile, linesDamaged);
+    QString text = damagedBookText(databaseFile, linesDamaged, adviceBarAfterMs);
     if (!more.isEmpty())
         text += QStringLiteral("\r\r") + more;
     const QString detail = ShortFindings(findings);
@@ -630,7 +630,7 @@ void TCrashCheck::sayDamaged(const QString &databaseFile, const QStringList &fin
         keptLinesSaid();
 }
 
-QString TCrashCheck::damagedBookText(const QString &databaseFile, bool linesDamaged) const
+QString TCrashCheck::damagedBookText(const QString &databaseFile, bool linesDamaged, int adviceBarAfterMs) const
 {
     QString text = QStringLiteral("家計簿のデータベースが壊れています。\r") + databaseFile;
     if (!m_keptLinesNote.isEmpty())
@@ -641,5 +641,5 @@ QString TCrashCheck::damagedBookText(const QString &databaseFile, bool linesDama
         return text
             + QStringLiteral("\r\r入力した明細は失われていないため、復元する必要はありません。次に家計簿を開くと、"
                              "もう一度作り直します。");
-    return text + QStringLiteral("\r\r") + m_session.restoreAdvice();
+    return text + QStringLiteral("\r\r") + m_session.restoreAdvice(adviceBarAfterMs);
 }
