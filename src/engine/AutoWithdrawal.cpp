@@ -27,6 +27,29 @@ void run(Database &db, const QString &sql, const QVariantList &values)
     st.exec();
 }
 
+// The bill's total as saved (its own lines, whatever else shares the
+// number) and its month code.
+struct BillFigures
+{
+    double total = 0;
+    int lookupNo = 0;
+    int lines = 0;
+};
+BillFigures billFigures(Database &db, int receiptNo)
+{
+    Statement st(db, QStringLiteral("SELECT COALESCE(SUM(KINGAKU), 0), MAX(LOOKUPNO), COUNT(*) FROM \"Master\" "
+                                    "WHERE RECEIPTNO = ? AND STYLE = ?"));
+    st.bind(1, receiptNo);
+    st.bind(2, kBillStyle);
+    BillFigures figures;
+    if (st.next()) {
+        figures.total = st.doubleValue(0);
+        figures.lookupNo = int(st.intValue(1));
+        figures.lines = int(st.intValue(2));
+    }
+    return figures;
+}
+
 const QString LockedText = QStringLiteral("引落日はロックされた日付なので自動引落データは保存できませんでした。");
 
 } // namespace
@@ -82,15 +105,9 @@ void TAutoWithdrawal::Write(Database &db, const TMeisaiClientDataSet &lines)
     }
     if (action != Action::Write || !m_payDate.isValid() || m_payKouza < 100 || lines.CltReceiptNo <= 0)
         return;
-    // The bill's total as just saved: its own lines, whatever else shares the number.
-    const double total = db.scalar(QStringLiteral("SELECT COALESCE(SUM(KINGAKU), 0) FROM \"Master\" "
-                                                  "WHERE RECEIPTNO = ? AND STYLE = ?"),
-                                   {lines.CltReceiptNo, kBillStyle})
-                             .toDouble();
-    const int lookupNo =
-        db.scalar(QStringLiteral("SELECT MAX(LOOKUPNO) FROM \"Master\" WHERE RECEIPTNO = ? AND STYLE = ?"),
-                  {lines.CltReceiptNo, kBillStyle})
-            .toInt();
+    const BillFigures bill = billFigures(db, lines.CltReceiptNo);
+    const double total = bill.total;
+    const int lookupNo = bill.lookupNo;
     const bool future = m_payDate > QDate::currentDate();
     const QVariantList values{m_payDate.toString(Qt::ISODate), total,      m_credit, m_payKouza, future ? 1 : 0,
                               lookupNo > 0 ? lookupNo : lines.CltLookupNo, lines.CltReceiptNo};
@@ -109,4 +126,34 @@ void TAutoWithdrawal::Write(Database &db, const TMeisaiClientDataSet &lines)
                            "RECEIPTNO, DATANO, GYONO, QUANTITY, SHOPCODE, HINMEICODE, PERSONCODE, KARISIDE, RECKIND, "
                            "STYLE, ORIGIN, ZEIATUKAI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 1.0, 0, ?, 0, 1, 1, ?, ?, 0)"),
             values + QVariantList{dataNo, kWithdrawalItem, kWithdrawalStyle, kWithdrawalOrigin});
+}
+
+bool TAutoWithdrawal::Follow(Database &db, int receiptNo)
+{
+    const int row = FindRow(db, receiptNo);
+    if (row <= 0)
+        return false;
+    const BillFigures bill = billFigures(db, receiptNo);
+    if (bill.lines == 0)
+        return false;
+    // Booked or scheduled by its payment day, as each save decides it.
+    const QDate payDate =
+        QDate::fromString(db.scalar(QStringLiteral("SELECT RECDATE FROM \"Master\" WHERE DATANO = ?"), {row}).toString(),
+                          Qt::ISODate);
+    const QVariant future = payDate.isValid() ? QVariant(payDate > QDate::currentDate() ? 1 : 0)
+                                              : db.scalar(QStringLiteral("SELECT RESERVED FROM \"Master\" WHERE DATANO = ?"), {row});
+    run(db, QStringLiteral("UPDATE \"Master\" SET KINGAKU = ?, RESERVED = ?, LOOKUPNO = COALESCE(?, LOOKUPNO) "
+                           "WHERE DATANO = ?"),
+        {bill.total, future, bill.lookupNo > 0 ? QVariant(bill.lookupNo) : QVariant(), row});
+    return true;
+}
+
+int TAutoWithdrawal::BillLineCount(Database &db, int receiptNo)
+{
+    return receiptNo > 0 ? billFigures(db, receiptNo).lines : 0;
+}
+
+bool TAutoWithdrawal::IsBillLine(int style)
+{
+    return style == kBillStyle;
 }

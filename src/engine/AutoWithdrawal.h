@@ -30,6 +30,16 @@ public:
 
     // The DATANO of the bill's withdrawal row, 0 when it has none.
     static int FindRow(Database &db, int receiptNo);
+    // The bill's withdrawal row made to follow the bill's lines as the book
+    // holds them, as a save of the bill writes it (their total and month
+    // code), for lines changed without the page (kept edits imported); the
+    // payment day and accounts stay. False when the bill has no row or no
+    // lines left.
+    static bool Follow(Database &db, int receiptNo);
+    // The lines of the bill the book holds (its withdrawal row apart).
+    static int BillLineCount(Database &db, int receiptNo);
+    // Whether a journal line of that style is a bill's own line.
+    static bool IsBillLine(int style);
 
 private:
     Action m_action = Action::None;

@@ -321,6 +321,15 @@ bool ValidateMeisaiLines(const TBook &book)
     return true;
 }
 
+int SavedMonthCode(const TMeisaiClientDataSet &ds, int lookupNo)
+{
+    if (lookupNo > 0)
+        return lookupNo;
+    const TInputMode style = ds.DataStyle();
+    const bool creditSlip = style == TInputMode::Bill || style == TInputMode::Voucher;
+    return creditSlip || style == TInputMode::Free ? std::max(0, ds.CltLookupNo) : 0;
+}
+
 bool NumberMeisaiLines(const TBook &book)
 {
     TMeisaiSaveState &st = *book.save;
@@ -397,8 +406,7 @@ bool NumberMeisaiLines(const TBook &book)
                 // -1 is the page's "no slip yet", never a number for the book.
                 f("RECEIPTNO")->setValue(std::max(0, ds.CltReceiptNo));
         }
-        if (f("LOOKUPNO")->asInteger() <= 0)
-            f("LOOKUPNO")->setValue(creditSlip || style == TInputMode::Free ? std::max(0, ds.CltLookupNo) : 0);
+        f("LOOKUPNO")->setValue(SavedMonthCode(ds, int(f("LOOKUPNO")->asInteger())));
         // The book takes no line without an amount: a line the checks above
         // did not see (another page's) keeps 0 for none.
         if (f("KINGAKU")->isNull())

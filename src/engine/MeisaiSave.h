@@ -53,6 +53,7 @@
 #include <QString>
 
 class DataSet;
+class TMeisaiClientDataSet;
 class TBookData;
 struct TBook;
 
@@ -88,6 +89,10 @@ bool ApplyMeisaiUpdates(const TBook &book);
 // Whether the current line of dataSet (a journal data set) is blank, by its
 // own entry state or else that of dm's journal.
 bool IsBlankMeisaiLine(TBookData *data, DataSet &dataSet);
+// The month code the save writes for a line whose own is lookupNo: its own,
+// or where it is marked to be given again (0 or below, as a slip's changed
+// header marks it) the slip's for a credit or free slip and none otherwise.
+int SavedMonthCode(const TMeisaiClientDataSet &ds, int lookupNo);
 // Gives the first line LOOKUPNO -2 so that the slip's month code is given again at the next save.
 void TouchMeisaiFirstLine(const TBook &book);
 

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -210,7 +211,15 @@ private:
     // written does, the user asked where the book's line no longer holds
     // what it held; nothing when the user cancelled.
     std::optional<QHash<int, KeptStep>> planKeptEdits(const TImportRows &rows, const std::function<bool(int)> &written);
-    // Inside the save's transaction: the changes and deletions made, and the
+    // The bill (its slip number) a line of the book is one of, 0 for a line
+    // of no bill.
+    int billOf(qint64 bookNo);
+    // The bills the deletions planned empty, their withdrawals asked about
+    // as the page asks; false when the user cancelled.
+    bool planWithdrawals(const TImportRows &rows, const QHash<int, KeptStep> &steps);
+    QSet<int> m_billsEmptied, m_withdrawalsDropped;
+    // Inside the save's transaction: the changes and deletions made, the
+    // withdrawals of the bills they touched made to follow them, and the
     // file's mark recorded.
     void applyKeptEdits(const TImportRows &rows, const QHash<int, KeptStep> &steps, const TSavedCodes &codes);
     // What a change held before it, waiting for its change.

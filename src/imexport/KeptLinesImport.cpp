@@ -8,7 +8,9 @@
 #include <utility>
 
 #include <QDate>
+#include <QSet>
 
+#include "engine/AutoWithdrawal.h"
 #include "engine/KeptLines.h"
 #include "imexport/ExportEntries.h"
 #include "imexport/ImportRun.h"
@@ -189,16 +191,61 @@ std::optional<QHash<int, TImportRun::KeptStep>> TImportRun::planKeptEdits(const 
         else
             steps.insert(i, now.isEmpty() ? KeptStep::AddAsNew : KeptStep::Apply);
     }
+    if (!planWithdrawals(rows, steps))
+        return std::nullopt;
     return steps;
+}
+
+int TImportRun::billOf(qint64 bookNo)
+{
+    Statement st(m_db, QStringLiteral("SELECT RECEIPTNO, STYLE FROM Master WHERE DATANO = ?"));
+    st.bind(1, bookNo);
+    if (!st.next() || !TAutoWithdrawal::IsBillLine(int(st.intValue(1))))
+        return 0;
+    return int(st.intValue(0));
+}
+
+bool TImportRun::planWithdrawals(const TImportRows &rows, const QHash<int, KeptStep> &steps)
+{
+    // A bill whose every line goes has its withdrawal asked about, as the
+    // page's save of an emptied bill asks.
+    m_billsEmptied.clear();
+    m_withdrawalsDropped.clear();
+    QHash<int, int> deletions;
+    for (auto step = steps.cbegin(); step != steps.cend(); ++step) {
+        if (step.value() != KeptStep::Apply || rows.entry(step.key(), fKept) != 2)
+            continue;
+        const int bill = billOf(KeptChanges.value(rows.value(step.key(), fImportNo).toInt()).bookNo);
+        if (bill > 0)
+            ++deletions[bill];
+    }
+    for (auto bill = deletions.cbegin(); bill != deletions.cend(); ++bill) {
+        if (TAutoWithdrawal::BillLineCount(m_db, bill.key()) > bill.value()
+            || TAutoWithdrawal::FindRow(m_db, bill.key()) <= 0)
+            continue;
+        m_billsEmptied.insert(bill.key());
+        const Answer answer = ask(QStringLiteral("伝票番号 %1 のクレジットの明細は、すべて削除されます。\r"
+                                                 "すでに登録してある自動引落データも削除しますか？")
+                                      .arg(bill.key()));
+        if (answer == Answer::Cancel)
+            return false;
+        if (answer == Answer::Yes)
+            m_withdrawalsDropped.insert(bill.key());
+    }
+    return true;
 }
 
 void TImportRun::applyKeptEdits(const TImportRows &rows, const QHash<int, KeptStep> &steps, const TSavedCodes &codes)
 {
+    QSet<int> bills;
     for (auto step = steps.cbegin(); step != steps.cend(); ++step) {
         const int i = step.key();
         const TKeptChange change = KeptChanges.value(rows.value(i, fImportNo).toInt());
         if (step.value() != KeptStep::Apply)
             continue;
+        // A bill's withdrawal follows its lines as the page's save makes it.
+        if (const int bill = billOf(change.bookNo); bill > 0)
+            bills.insert(bill);
         if (rows.entry(i, fKept) == 2) {
             m_db.scalar(QStringLiteral("DELETE FROM Master WHERE DATANO = ?"), {change.bookNo});
             ++KeptDone.deleted;
@@ -242,6 +289,12 @@ void TImportRun::applyKeptEdits(const TImportRows &rows, const QHash<int, KeptSt
                         values);
         }
         ++KeptDone.changed;
+    }
+    for (const int bill : std::as_const(bills)) {
+        if (m_withdrawalsDropped.contains(bill))
+            m_db.scalar(QStringLiteral("DELETE FROM Master WHERE DATANO = ?"), {TAutoWithdrawal::FindRow(m_db, bill)});
+        else if (!m_billsEmptied.contains(bill))
+            TAutoWithdrawal::Follow(m_db, bill);
     }
     MarkKeptLinesTakenIn(m_db, KeptMark);
 }

@@ -155,9 +155,13 @@ TKeptEdits ExportTypedLines(const TBook &book, const QString &fileName, const QS
         if (shopName.isEmpty() && line.value("SHOPCODE").toInt() == -1 && book.save)
             shopName = book.save->ReceiptCltShopName;
         const QDate date = line.value("RECDATE").toDate();
+        // A line changed is written with the month code the save would give
+        // it (its slip's where a changed header marked it for one).
+        const QVariant lookupNo = kind == Kind::After ? QVariant(SavedMonthCode(*lines, line.value("LOOKUPNO").toInt()))
+                                                      : numbers.value("LOOKUPNO");
         const QVariantList values{records.size() + 1,
                                   numbers.value("RECEIPTNO"),
-                                  numbers.value("LOOKUPNO"),
+                                  lookupNo,
                                   numbers.value("GYONO"),
                                   date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant(),
                                   categories.codeFor(FindHimokuName(debit, allCategories)),
@@ -191,9 +195,8 @@ TKeptEdits ExportTypedLines(const TBook &book, const QString &fileName, const QS
             if (ofTheBook)
                 write(was, was, Kind::Deleted, bookNo);
         } else if (ofTheBook) {
-            // The numbers that place the line in its slip stay the book's: a
-            // slip's header changed marks its first line so (LOOKUPNO -2)
-            // without changing the line.
+            // The numbers that place the line in its slip stay the book's;
+            // its month code is the one the save would write.
             write(was, was, Kind::Before, bookNo);
             write(now, was, Kind::After, bookNo);
         } else if (!nothingTyped(now)) {

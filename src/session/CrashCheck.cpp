@@ -50,8 +50,11 @@ constexpr int LookAgainMs = 100;
 constexpr int BarAfterMs = 100;
 // How long after a shown book found damaged is let go the bar of what is
 // done with it comes up at the latest: the window has stopped answering
-// without a word, so a moment, well within half a second.
-constexpr int AwayBarAfterMs = 250;
+// without a word, as a click waits on the check (BarAfterMs). The bar shows
+// at the work's next step after it, and the steps of a busy machine, the
+// bar's own showing and the letting go before it leave the rest of half a
+// second as margin.
+constexpr int AwayBarAfterMs = BarAfterMs;
 
 } // namespace
 
@@ -613,9 +616,9 @@ void TCrashCheck::sayMended(const QString &keptAsFound, const QString &more)
 }
 
 void TCrashCheck::sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more,
-                             bool linesDamaged)
+                             bool linesDamaged, int adviceBarAfterMs)
 {
-    QString text = damagedBookText(databaseFile, linesDamaged);
+    QString text = damagedBookText(databaseFile, linesDamaged, adviceBarAfterMs);
     if (!more.isEmpty())
         text += QStringLiteral("\r\r") + more;
     const QString detail = ShortFindings(findings);
@@ -627,7 +630,7 @@ void TCrashCheck::sayDamaged(const QString &databaseFile, const QStringList &fin
         keptLinesSaid();
 }
 
-QString TCrashCheck::damagedBookText(const QString &databaseFile, bool linesDamaged) const
+QString TCrashCheck::damagedBookText(const QString &databaseFile, bool linesDamaged, int adviceBarAfterMs) const
 {
     QString text = QStringLiteral("家計簿のデータベースが壊れています。\r") + databaseFile;
     if (!m_keptLinesNote.isEmpty())
@@ -638,5 +641,5 @@ QString TCrashCheck::damagedBookText(const QString &databaseFile, bool linesDama
         return text
             + QStringLiteral("\r\r入力した明細は失われていないため、復元する必要はありません。次に家計簿を開くと、"
                              "もう一度作り直します。");
-    return text + QStringLiteral("\r\r") + m_session.restoreAdvice();
+    return text + QStringLiteral("\r\r") + m_session.restoreAdvice(adviceBarAfterMs);
 }

@@ -50,8 +50,10 @@ public:
     virtual bool writeDamagedBackUp(QString *failure) = 0;
     // The folder of the automatic backups.
     virtual QString autoBackUpFolder() = 0;
-    // How to bring the book back from a backup (TDatMod::RestoreAdvice).
-    virtual QString restoreAdvice() = 0;
+    // How to bring the book back from a backup (TDatMod::RestoreAdvice),
+    // the bar of its comparison up barAfterMs into it (-1: the bar's own
+    // time).
+    virtual QString restoreAdvice(int barAfterMs) = 0;
     // What was done to the journal lines and not saved written into file
     // under mark (TEngineWindows::keepTypedLines); what was kept.
     virtual TKeptEdits keepTypedLines(const QString &file, const QString &mark) = 0;
@@ -121,9 +123,11 @@ public:
     // The message for a book the engine or the check found damaged, with the
     // engine's findings shortened as the detail under it; linesDamaged false:
     // the damage lay in what is derived from the lines alone, and no restore
-    // is advised.
+    // is advised. adviceBarAfterMs: how soon the bar of the advice's
+    // comparison comes up (0: at once, the user waiting under a bar until
+    // now; -1: the bar's own time).
     void sayDamaged(const QString &databaseFile, const QStringList &findings, const QString &more = QString(),
-                    bool linesDamaged = true);
+                    bool linesDamaged = true, int adviceBarAfterMs = -1);
     // A book the opening's own reading found damaged, before that is said:
     // the lock file says damaged and the book is archived as found. What
     // could not be kept, to be said with the damage.
@@ -131,7 +135,7 @@ public:
     // What the user is told of a damaged book file, where the lines typed
     // and not saved were kept and, when the lines are damaged, how to
     // restore the book and what the restore loses.
-    QString damagedBookText(const QString &databaseFile, bool linesDamaged = true) const;
+    QString damagedBookText(const QString &databaseFile, bool linesDamaged = true, int adviceBarAfterMs = -1) const;
     // What the message of a book mended after damage says of the lines typed
     // and not saved: where they were kept, unless a save waits to write them
     // into the book mended. Said once: keptLinesSaid() once its message has

@@ -664,7 +664,7 @@ public:
     }
     bool writeDamagedBackUp(QString *failure) override { return m_dm.WriteAutoBackUp(true, failure); }
     QString autoBackUpFolder() override { return m_dm.AutoBackUpFolder(); }
-    QString restoreAdvice() override { return m_dm.RestoreAdvice(); }
+    QString restoreAdvice(int barAfterMs) override { return m_dm.RestoreAdvice(barAfterMs); }
     TKeptEdits keepTypedLines(const QString &file, const QString &mark) override
     {
         return m_dm.Windows().keepTypedLines(m_dm.Book(), file, mark);
@@ -712,7 +712,7 @@ QString TDatMod::DamagedBookText(const QString &databaseFile)
     return m_crashCheck->damagedBookText(databaseFile);
 }
 
-QString TDatMod::RestoreAdvice()
+QString TDatMod::RestoreAdvice(int barAfterMs)
 {
     const QString folder = AutoBackUpFolder();
     m_advisedRestore.clear();
@@ -723,7 +723,7 @@ QString TDatMod::RestoreAdvice()
         && std::any_of(archives.cbegin(), archives.cend(),
                        [&generation](const QString &name) { return generation.match(name).hasMatch(); });
     const RestoreLoss loss = any ? MeasureRestoreLoss(Windows(), folder, BookName, databasePath(DataFolder), m_sessionKey,
-                                                      m_data.MainDatabase.cipher())
+                                                      m_data.MainDatabase.cipher(), barAfterMs)
                                  : RestoreLoss();
     const QString lossText = RestoreLossText(loss);
     const bool newestWhole = loss.damagedNewer.isEmpty() && loss.unopenedNewer.isEmpty();

@@ -231,8 +231,9 @@ public:
     // How to bring the book back from a backup: the newest automatic
     // generation that is itself whole (newer ones found damaged are named),
     // its date and the lines saved after it that a restore loses (or what to
-    // do when there is none).
-    QString RestoreAdvice();
+    // do when there is none). barAfterMs: how soon the bar of its comparison
+    // comes up (-1: the bar's own time).
+    QString RestoreAdvice(int barAfterMs = -1);
     // The generation the last advice named, while it is there and no book
     // has opened since: the restore starts at it.
     QString advisedRestore() const override;

@@ -366,11 +366,14 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
         else
             notMended.clear();
     }
+    // The user has waited under this bar, or since the shown book went:
+    // the comparison's bar that follows comes at once.
+    const int adviceBarAfterMs = bar && bar->shown() ? 0 : m_crashCheck->barAfterMs();
     bar.reset();
     BookDamaged = true;
     // The next opening checks it again before it shows it, however this run
     // ends.
     lock.markDamaged();
-    m_crashCheck->sayDamaged(databasePath(folder), found, notMended, notMended.isEmpty());
+    m_crashCheck->sayDamaged(databasePath(folder), found, notMended, notMended.isEmpty(), adviceBarAfterMs);
     return false;
 }

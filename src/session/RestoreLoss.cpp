@@ -243,7 +243,7 @@ bool unpackAside(const QString &archive, const QString &folder, WorkProgress::Pa
 
 RestoreLoss MeasureRestoreLoss(const TEngineWindows &windows, const QString &generationFolder,
                                const QString &bookName, const QString &bookFile, const QString &key,
-                               const CipherSettings &cipher)
+                               const CipherSettings &cipher, int showAfterMs)
 {
     RestoreLoss loss;
     if (bookName.isEmpty())
@@ -264,7 +264,8 @@ RestoreLoss MeasureRestoreLoss(const TEngineWindows &windows, const QString &gen
     // A backup of a large book takes a moment to unpack, to check and its
     // lines to be compared: the user, about to be told the book is damaged,
     // sees why the message is not there yet.
-    WorkProgress bar(windows, QStringLiteral("自動バックアップと家計簿の明細を比べています"));
+    WorkProgress bar(windows, QStringLiteral("自動バックアップと家計簿の明細を比べています"), WorkProgress::Cancel::No,
+                     showAfterMs);
     for (const auto &[number, archive] : std::as_const(generations)) {
         Q_UNUSED(number);
         bar.setText(QFileInfo(archive).fileName());

@@ -49,10 +49,11 @@ struct RestoreLoss
 // newest first, is unpacked into a private temporary folder (removed again)
 // and checked as a restore checks it, until one passes; then the two
 // journals are read side by side in the order of their lines' numbers, a
-// line of each at a time, under the bar of windows when it takes a moment.
+// line of each at a time, under the bar of windows when it takes a moment
+// (showAfterMs as WorkProgress takes it).
 RestoreLoss MeasureRestoreLoss(const TEngineWindows &windows, const QString &generationFolder,
                                const QString &bookName, const QString &bookFile, const QString &key,
-                               const CipherSettings &cipher);
+                               const CipherSettings &cipher, int showAfterMs = -1);
 
 // What the advice to restore says of it: newer generations that are damaged,
 // the backup's date and the lines added, changed and deleted after it, or

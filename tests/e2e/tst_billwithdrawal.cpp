@@ -8,6 +8,8 @@
 #include "controls/FrameBtn.h"
 #include "engine/HimokuCache.h"
 #include "engine/MeisaiSave.h"
+#include "imexport/ImportRun.h"
+#include "imexport/TypedLinesExport.h"
 #include "journal/ReceiptList.h"
 #include "journal/DeruTopBar.h"
 #include "platform/db/Abort.h"
@@ -16,8 +18,9 @@
 using namespace Qt::StringLiterals;
 
 // What the expense page books for the user: the automatic withdrawal line of a
-// credit-card bill, kept in step with the bill through every save, and the
-// consumption-tax lines of the 消費税 button.
+// credit-card bill, kept in step with the bill through every save and through
+// edits kept from a damaged book and imported, and the consumption-tax lines
+// of the 消費税 button.
 class TestBillWithdrawal : public QObject, public JournalPageDriver
 {
     Q_OBJECT
@@ -114,6 +117,26 @@ class TestBillWithdrawal : public QObject, public JournalPageDriver
         return found;
     }
 
+    // Every journal row as it stands and the totals the book keeps of them
+    // by year and month, as text.
+    QStringList bookState()
+    {
+        QStringList rows;
+        Database &db = dm->bookData().MainDatabase;
+        for (const QString &sql : {u"SELECT * FROM Master ORDER BY DATANO"_s,
+                                   u"SELECT KIND, PERIOD, CODE, RESERVED, KARIGAKU, KASIGAKU FROM MasterTotals "
+                                   "ORDER BY KIND, PERIOD, CODE, RESERVED"_s}) {
+            Statement st(db, sql);
+            while (st.next()) {
+                QStringList row;
+                for (int c = 0; c < st.columnCount(); ++c)
+                    row << st.value(c).toString();
+                rows << row.join(u'|');
+            }
+        }
+        return rows;
+    }
+
 private slots:
     void init() { makeBook(); }
     void cleanup()
@@ -178,6 +201,80 @@ private slots:
         QCOMPARE(withdrawal().count, 1);
         QCOMPARE(dm->bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Master WHERE STYLE = 3"_s).toInt(), 0);
         QVERIFY(dialogs.done());
+    }
+
+    // A bill of two lines saved, then edited on the page and not saved: the
+    // edits kept in their file as a damaged book keeps them and imported
+    // leave the book, its withdrawal and the figures of its days, months and
+    // years as the page's save of the same edits leaves them.
+    void keptEditsOfABillBookAsItsSave_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("answer"); // to the question about the withdrawal, 0 for none
+        QTest::newRow("amount changed") << u"amount"_s << 0;
+        QTest::newRow("date moved to the period's end") << u"date"_s << 0;
+        QTest::newRow("line deleted") << u"delete"_s << 0;
+        QTest::newRow("bill emptied, withdrawal kept") << u"empty"_s << int(mrNo);
+        QTest::newRow("bill emptied, withdrawal deleted") << u"empty"_s << int(mrYes);
+    }
+    void keptEditsOfABillBookAsItsSave()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, answer);
+        QStringList saved;
+        for (const bool save : {true, false}) {
+            if (!save) {
+                dropWorld();
+                makeBook();
+            }
+            DialogQueue dialogs;
+            TFrameDeru *page = startBill();
+            QVERIFY(page);
+            const QDate start = page->navigator()->PeriodStart;
+            typeLine(page, start, u"1200"_s);
+            typeLine(page, start.addDays(1), u"800"_s);
+            QVERIFY(page->SaveJournal());
+            QCOMPARE(withdrawal().amount, 2000.0);
+            TMeisaiClientDataSet *lines = MeisaiClt(dm->bookData());
+            QTRY_VERIFY(lines->isActive() && lines->recordCount() == 2);
+            lines->first();
+            if (edit == u"amount") {
+                typeInto(page, u"KINGAKU"_s, u"2000"_s, Qt::Key_Return);
+            } else if (edit == u"date") {
+                typeInto(page, u"RECDATE"_s, page->navigator()->PeriodEnd.toString(u"yy/MM/dd"_s), Qt::Key_Return);
+            } else {
+                lines->last();
+                lines->remove();
+                if (edit == u"empty") {
+                    lines->first();
+                    lines->remove();
+                }
+            }
+            lines->checkBrowseMode();
+            if (answer != 0)
+                dialogs.answer(answer, u"自動引落データも削除しますか？"_s);
+            if (save) {
+                // A line moved past the bill's month is saved as the user confirms it.
+                if (edit == u"date")
+                    dialogs.answer(mrYes, u"月度外のデータがあります。"_s);
+                QVERIFY(page->SaveJournal());
+                saved = bookState();
+            } else {
+                const QString file = env->path(u"kept.pep"_s);
+                QVERIFY(ExportTypedLines(book(), file, u"mark-bill"_s).any());
+                lines->cancelUpdates();
+                TImportRun run(book(), dm->bookData().MainDatabase);
+                QVERIFY(run.LoadFile(file));
+                QVERIFY(run.PrepareOwnFormat());
+                run.ReadRows();
+                run.CheckDirections();
+                QVERIFY(run.ReadingList.isEmpty());
+                QVERIFY(run.SaveRows() >= 0);
+                QCOMPARE(run.KeptLeft, 0);
+                QCOMPARE(bookState(), saved);
+            }
+            QVERIFY(dialogs.done());
+        }
     }
 
     void deletedBillRemovesItsWithdrawal()
