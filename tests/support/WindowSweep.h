@@ -503,16 +503,8 @@ struct WindowSweeper : ReservePageDriver
             AddHinmeiListItem(*book().data, food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150));
         TFormFukuHinmei *sub = ExistingFormFukuHinmei();
         if (!sub || !sub->isVisible() || sub->windowTitle() != u"りんご"_s) {
-            if (page->curCode() != food) {
-                clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(food));
-                if (!QTest::qWaitFor([page, food] { return page->curCode() == food && !page->cellLoadPending(); }, 2000))
-                    return nullptr;
-            }
-            TFrameSelecter *sel = page->FrSelecter;
-            if (page->PnLeftStack->currentWidget() != sel || sel->SelectorKind != numberOf(TSelectorKind::Item))
-                if (QAction *items = page->selecterWiring()->columnButton(TSelectorKind::Item))
-                    items->trigger();
-            if (!sel->LocateName(u"りんご"_s))
+            TFrameSelecter *sel = foodItems(page, food);
+            if (!sel || !sel->LocateName(u"りんご"_s))
                 return nullptr;
             QListView *view = sel->DBCtlGridSelecter;
             view->scrollTo(view->currentIndex());
@@ -670,15 +662,9 @@ struct WindowSweeper : ReservePageDriver
     }
 
 
-    // The expense page's selector on the items of today's 食費, its panel
-    // that registers a choice holding a name of its own, so that Enter in
-    // any of its boxes registers one with what was typed.
-    QWidget *choicePanel()
+    // The expense page on today's 食費, its selector showing the items.
+    TFrameSelecter *foodItems(TFrameDeru *page, int food)
     {
-        auto *page = qobject_cast<TFrameDeru *>(pageOf(TPageNo::Deru));
-        if (!page)
-            return nullptr;
-        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, numberOf(THimokuKind::Expense));
         if (page->curCode() != food) {
             clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(food));
             if (!QTest::qWaitFor([page, food] { return page->curCode() == food && !page->cellLoadPending(); }, 2000))
@@ -688,7 +674,20 @@ struct WindowSweeper : ReservePageDriver
         if (page->PnLeftStack->currentWidget() != sel || sel->SelectorKind != numberOf(TSelectorKind::Item))
             if (QAction *items = page->selecterWiring()->columnButton(TSelectorKind::Item))
                 items->trigger();
-        if (!QTest::qWaitFor([sel] { return sel->PnlTuika->isVisible(); }, 2000))
+        return sel;
+    }
+
+    // The expense page's selector on the items of today's 食費, its panel
+    // that registers a choice holding a name of its own, so that Enter in
+    // any of its boxes registers one with what was typed.
+    QWidget *choicePanel()
+    {
+        auto *page = qobject_cast<TFrameDeru *>(pageOf(TPageNo::Deru));
+        if (!page)
+            return nullptr;
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, numberOf(THimokuKind::Expense));
+        TFrameSelecter *sel = foodItems(page, food);
+        if (!sel || !QTest::qWaitFor([sel] { return sel->PnlTuika->isVisible(); }, 2000))
             return nullptr;
         static int made = 0;
         sel->PnlTuika->EditTuika->setText(u"試しの品%1"_s.arg(++made));
