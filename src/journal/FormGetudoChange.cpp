@@ -1,16 +1,17 @@
 #include "journal/FormGetudoChange.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "engine/BookData.h"
 #include "engine/Book.h"
+#include "controls/NumberListKeys.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -24,14 +25,15 @@ namespace {
 constexpr int FirstYear = 1980;
 constexpr int LastYear = 2079;
 
-QComboBox *numberBox(QWidget *parent, int visibleItems)
+// A list of the years or months a slip can be moved to. It has no line to
+// type into: a line that took any digits would hand 実行 a year the month
+// codes cannot hold, or a text its keys had emptied. Digits typed choose the
+// item that is their number, or are refused naming the list.
+QComboBox *numberBox(QWidget *parent, int visibleItems, const QString &unit)
 {
     auto *box = new QComboBox(parent);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(visibleItems);
-    // Only digits can be typed.
-    box->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+    TNumberListKeys::Install(box, unit);
     SetInputMethodOff(box);
     return box;
 }
@@ -39,8 +41,6 @@ QComboBox *numberBox(QWidget *parent, int visibleItems)
 void selectNumber(QComboBox *box, int number)
 {
     box->setCurrentIndex(box->findData(number));
-    if (box->currentIndex() < 0)
-        box->setEditText(QString());
 }
 
 } // namespace
@@ -54,8 +54,8 @@ TFormGetudoChange::TFormGetudoChange(const TBook &book, QWidget *parent) : QDial
     LbReceiptNo = new QLabel(this);
     layout->addWidget(LbReceiptNo);
     auto *row = new QHBoxLayout();
-    CmbBoxYear = numberBox(this, 10);
-    CmbBoxMonth = numberBox(this, 12);
+    CmbBoxYear = numberBox(this, 10, QStringLiteral("年度"));
+    CmbBoxMonth = numberBox(this, 12, QStringLiteral("月"));
     row->addWidget(CmbBoxYear);
     row->addWidget(new QLabel(QStringLiteral("年度"), this));
     row->addWidget(CmbBoxMonth);
@@ -80,7 +80,7 @@ void TFormGetudoChange::SetupDialog(int receiptNo, uint16_t year, uint16_t month
     m_year = year == 0 ? 2003 : year;
     m_month = month == 0 || month > 12 ? 1 : month;
     CmbBoxYear->clear();
-    for (int y = m_year - 5; y <= m_year + 4; ++y)
+    for (int y = std::max(FirstYear, m_year - 5); y <= std::min(LastYear, m_year + 4); ++y)
         CmbBoxYear->addItem(QString::number(y), y);
     CmbBoxMonth->clear();
     const int simeTuki = m_book.values->CurSimeTuki;
@@ -97,15 +97,13 @@ void TFormGetudoChange::SetupDialog(int receiptNo, uint16_t year, uint16_t month
 
 void TFormGetudoChange::FrBtnExecuteClick()
 {
-    bool yearOk = false, monthOk = false;
-    const int year = CmbBoxYear->currentText().toInt(&yearOk);
-    const int month = CmbBoxMonth->currentText().toInt(&monthOk);
-    if (!yearOk || !monthOk || year < FirstYear || year > LastYear) {
+    // The lists hold only years the month codes keep and the twelve months.
+    const int year = CmbBoxYear->currentData().toInt();
+    const int month = CmbBoxMonth->currentData().toInt();
+    if (year < FirstYear || year > LastYear || month < 1 || month > 12) {
         MessageDlg(QStringLiteral("数値が無効です。"), MsgDlgType::Error, mbOK);
         return;
     }
-    if (month < 1 || month > 12)
-        return;
     m_year = uint16_t(year);
     m_month = uint16_t(month);
     {

@@ -288,7 +288,8 @@ class TestBoxSweep : public QObject, private WindowSweeper
                 if (input.leave == Leave::Enter && box && box->hasFocus())
                     QTest::keyClick(box, Qt::Key_Tab);
                 QTest::qWait(20);
-                judge(where, typed, catcher.shown, bookState() != before, box ? boxText(box) : QString(), false);
+                const QString readBack = !box ? QString() : place.made ? (this->*place.made)(box) : boxText(box);
+                judge(where, typed, catcher.shown, bookState() != before, readBack, false);
             }
         }
     }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -370,10 +372,26 @@ private slots:
         QCOMPARE(lines()->changeCount(), 0);
     }
 
-    // The amounts shifted down leave the first line, which the book holds
-    // with an amount, without one: the save refuses it with the reason and
-    // books nothing (not a line of 0); given an amount, the lines are booked
-    // as shown.
+    // The line menu opened on the current cell by a right click and one of
+    // its commands clicked, as a user picks it.
+    void pickFromLineMenu(QAction *command)
+    {
+        TMeisaiGrid *grid = page->MyDbGridMeisai;
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        QMenu *menu = page->LineMenu->PopActBndMeisai;
+        QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &click);
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(command->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(command).center());
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
+    // The amounts shifted down by the line menu leave the first line, which
+    // the book holds with an amount, without one: the save refuses it with
+    // the reason and books nothing (not a line of 0 it never showed). The
+    // line the shift adds has an amount and no item, as a line typed with
+    // no item: it is booked so, with the amount it showed.
     void shiftedAmountLeavesALineTheSaveRefuses()
     {
         const auto count = [this](const QString &sql) { return dm->bookData().MainDatabase.scalar(sql).toInt(); };
@@ -381,21 +399,44 @@ private slots:
         openCell(QDate::currentDate());
         addLines({u"A"_s, u"B"_s});
         QVERIFY(page->SaveJournal());
+        // Typed: the first line's amount emptied is 0, and shows so; the
+        // save would book what the grid shows.
         goToLine(1, u"KINGAKU"_s);
-        page->LineMenu->ActShiftDown->trigger();
+        QLineEdit *editor = nullptr;
+        openCellEditor(page, u"KINGAKU"_s, editor);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!page->MyDbGridMeisai->editorMode());
+        QCOMPARE(amounts(), (QList<int>{0, 200}));
+        lines()->cancelUpdates();
+        QCOMPARE(amounts(), (QList<int>{100, 200}));
+
+        // Shifted: the line is left with no amount and shows none; the save
+        // refuses it with the reason instead of booking a 0 it never showed.
+        goToLine(1, u"KINGAKU"_s);
+        pickFromLineMenu(page->LineMenu->ActShiftDown);
         QCOMPARE(items(), (QStringList{u"A"_s, u"B"_s, QString()}));
+        QCOMPARE(amounts(), (QList<int>{0, 100, 200}));
+        QVERIFY(lines()->fieldByName(u"KINGAKU"_s)->isNull());
         dialogs.answer(mrOk, u"金額が未定です。"_s);
         QVERIFY(!page->SaveJournal());
         QVERIFY(dialogs.done());
         QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 2);
         QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND KINGAKU = 0"_s), 0);
-        lines()->first();
-        lines()->edit();
-        lines()->fieldByName(u"KINGAKU"_s)->setAsCurrency(Currency::fromInt(50));
-        lines()->post();
+        goToLine(1, u"KINGAKU"_s);
+        typeInto(page, u"KINGAKU"_s, u"50"_s, Qt::Key_Return);
         QVERIFY(page->SaveJournal());
         QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0"_s), 3);
         QCOMPARE(count(u"SELECT SUM(KINGAKU) FROM Master WHERE DATANO > 0"_s), 350);
+        // The added line is booked with its amount and no item, and the
+        // grid shows it so again once read back from the book.
+        QCOMPARE(count(u"SELECT COUNT(*) FROM Master WHERE DATANO > 0 AND KINGAKU = 200 AND HINMEICODE = 0"_s), 1);
+        openCell(QDate::currentDate());
+        QList<int> shown = amounts();
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(shown, (QList<int>{50, 100, 200}));
     }
 
     // A shift that would change a line of a receipt (read-only on this page)

@@ -202,32 +202,8 @@ class TestListSweep : public QObject, private WindowSweeper
             fault(where, u"typed 「%1」 and the book changed"_s.arg(typed));
     }
 
-    // The windows whose lists or rows show only in a state no row of the
-    // table of windows reaches: a credit card's account (its 振込日), and the
-    // closing-day history such a card keeps.
-    static QList<QPair<QString, Opener>> moreWindows()
-    {
-        return {
-            {u"費目・口座の設定 クレジットカード"_s,
-             {.page = TPageNo::Kanri, .button = u"費目・口座の設定"_s, .innerPage = 2, .row = u"クレジットカード"_s}},
-            {u"締め日履歴"_s,
-             {.page = TPageNo::Kanri,
-              .button = u"費目・口座の設定"_s,
-              .prepare = &WindowSweeper::closingDayHistory,
-              .through = {{u"設定フォーム"_s, u"口座の設定"_s},
-                          {u"設定フォーム"_s, u"クレジットカード"_s},
-                          {u"設定フォーム"_s, u"履歴"_s}},
-              .title = u"締め日履歴"_s}},
-        };
-    }
-    static QList<QPair<QString, Opener>> windows() { return WindowSweeper::dialogs() + moreWindows(); }
-    // A page whose lists show in a view of it the table of windows does not
-    // open: 通帳's account details.
-    static QList<QPair<QString, Place>> places()
-    {
-        return WindowSweeper::pages() + QList<QPair<QString, Place>>{
-                                            {u"通帳 口座詳細"_s, {TPageNo::Tutyo, {}, &WindowSweeper::passbookDetails}}};
-    }
+    static QList<QPair<QString, Opener>> windows() { return WindowSweeper::dialogs(); }
+    static QList<QPair<QString, Place>> places() { return WindowSweeper::pages(); }
 
     // ---- the windows that add a row ----------------------------------------
 
@@ -472,6 +448,32 @@ private slots:
         sweepLists(name, [this, place] { return placeOf(place); });
         sweepPageAdders(name, place);
         report(name);
+    }
+
+    // Last, over what the cases above opened: every window class of the
+    // program's sources is one a row swept, or one the table of windows
+    // says why no row opens; a class in neither fails, so that a window
+    // the program gains cannot be left out unseen.
+    void everyWindowClassSwept()
+    {
+        if (reached().isEmpty())
+            QSKIP("run with the sweep's cases, whose windows it counts");
+        const QStringList program = programWindowClasses();
+        QVERIFY2(program.size() > 20, qPrintable(u"window classes found in the sources: "_s + program.join(u' ')));
+        QStringList unknown, stale;
+        for (const QString &cls : program)
+            if (!reached().contains(cls) && !notSwept().contains(cls))
+                unknown << cls;
+        for (auto c = notSwept().cbegin(); c != notSwept().cend(); ++c)
+            if (reached().contains(c.key()) || !program.contains(c.key()))
+                stale << c.key();
+        qInfo("%d window classes: %d swept (%s), %d not", int(program.size()), int(reached().size()),
+              qPrintable(QStringList(reached().values()).join(u", "_s)), int(notSwept().size()));
+        for (auto c = notSwept().cbegin(); c != notSwept().cend(); ++c)
+            qInfo("  not swept: %s, %s", qPrintable(c.key()), qPrintable(c.value()));
+        QVERIFY2(unknown.isEmpty(), qPrintable(u"window classes no row sweeps and the table does not name: "_s
+                                               + unknown.join(u", "_s)));
+        QVERIFY2(stale.isEmpty(), qPrintable(u"named as not swept, but swept or gone: "_s + stale.join(u", "_s)));
     }
 };
 

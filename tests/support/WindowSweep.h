@@ -10,18 +10,28 @@
 #include <functional>
 
 #include <QAbstractButton>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
 
 #include "BoxSweep.h"
+#include "JournalLine.h"
 #include "ReservePageDriver.h"
 #include "app/Startup.h"
 #include "books/FormDataOperation.h"
 #include "chooser/ChoicePanel.h"
+#include "chooser/FormFukuHinmei.h"
 #include "chooser/FrameSelecter.h"
+#include "diary/FormMemoSearch.h"
 #include "engine/HimokuCache.h"
+#include "engine/MasterCodes.h"
+#include "engine/Vocabulary.h"
 #include "journal/DeruSelecterWiring.h"
+#include "journal/DeruSlipSide.h"
+#include "journal/ReceiptList.h"
 #include "journal/FrameDeru.h"
+#include "platform/db/Table.h"
 #include "dialogs/ModalForm.h"
 
 using namespace Qt::StringLiterals;
@@ -69,6 +79,9 @@ struct WindowSweeper : ReservePageDriver
         // The line of the window's list chosen before it is swept, by its
         // name (an account of a kind whose boxes show only for it).
         QString row = {};
+        // The command of the menu the button opens, picked as a user picks
+        // it (表を印刷), when the button opens a menu.
+        QString command = {};
     };
 
     // The inner page of a dialog that lists them in its first combo box.
@@ -265,18 +278,33 @@ struct WindowSweeper : ReservePageDriver
         return frame;
     }
 
+    // A caption as the user reads it: ｷｬﾝｾﾙ is キャンセル.
+    static bool sameCaption(const QString &a, const QString &b)
+    {
+        return a == b || a.normalized(QString::NormalizationForm_KC) == b.normalized(QString::NormalizationForm_KC);
+    }
+
     QAbstractButton *buttonOf(QWidget *root, const QString &text)
     {
         for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
-            if (b->text() == text && b->isVisible())
+            if (sameCaption(b->text(), text) && b->isVisible())
                 return b;
         return nullptr;
     }
     static QAbstractButton *enabledButtonOf(QWidget *root, const QString &text)
     {
         for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
-            if (b->text() == text && b->isVisible() && b->isEnabled())
+            if (sameCaption(b->text(), text) && b->isVisible() && b->isEnabled())
                 return b;
+        return nullptr;
+    }
+
+    // A command of root's menus, by its text, when it can be given.
+    static QAction *actionOf(QWidget *root, const QString &text)
+    {
+        for (QAction *a : root->findChildren<QAction *>())
+            if (QString(a->text()).remove(u'&') == text && a->isEnabled())
+                return a;
         return nullptr;
     }
 
@@ -332,10 +360,13 @@ struct WindowSweeper : ReservePageDriver
     bool withWindow(const Opener &opener, const std::function<void(QWidget *)> &act)
     {
         QAbstractButton *button = nullptr;
+        QAction *command = nullptr;
         if (!opener.open) {
             QWidget *page = pageOf(opener.page);
             button = page ? buttonOf(page, opener.button) : nullptr;
             if (!button || !QTest::qWaitFor([button] { return button->isEnabled(); }, 2000))
+                return false;
+            if (!opener.command.isEmpty() && !(command = actionOf(button, opener.command)))
                 return false;
         }
         bool ran = false;
@@ -354,6 +385,10 @@ struct WindowSweeper : ReservePageDriver
             QWidget *w = QApplication::activeModalWidget();
             if (!w || clicking)
                 return;
+            if (static QPointer<QWidget> traced; qEnvironmentVariableIsSet("POMU_SWEEP_TRACE") && traced != w) {
+                traced = w;
+                qInfo("window: %s 「%s」", w->metaObject()->className(), qPrintable(w->windowTitle()));
+            }
             if (ran) {
                 // After the window swept, a window on the way that comes
                 // back (the one it was opened from) is closed; anything else
@@ -372,7 +407,9 @@ struct WindowSweeper : ReservePageDriver
             }
             if (step < opener.through.size()) {
                 const auto &[title, caption] = opener.through.at(step);
-                if (w->windowTitle() != title || (!enabledButtonOf(w, caption) && !chooses(w, caption)))
+                // A window on the way named by no title is the one that comes.
+                if ((!title.isEmpty() && w->windowTitle() != title)
+                    || (!enabledButtonOf(w, caption) && !chooses(w, caption) && !actionOf(w, caption)))
                     return;
                 ++step;
                 way << w;
@@ -386,8 +423,9 @@ struct WindowSweeper : ReservePageDriver
                         return;
                     if (QAbstractButton *next = enabledButtonOf(w, caption))
                         QTest::mouseClick(next, Qt::LeftButton);
-                    else
-                        choose(w, caption);
+                    else if (!choose(w, caption))
+                        if (QAction *command = actionOf(w, caption))
+                            command->trigger();
                 });
                 return;
             }
@@ -395,6 +433,7 @@ struct WindowSweeper : ReservePageDriver
                 return;
             ran = true;
             swept = w;
+            reached() << QString::fromLatin1(w->metaObject()->className());
             hold.reset();
             QApplication::setActiveWindow(w);
             (void)QTest::qWaitForWindowActive(w);
@@ -417,7 +456,9 @@ struct WindowSweeper : ReservePageDriver
             }
         });
         watch.start();
-        if (button)
+        if (command)
+            command->trigger();
+        else if (button)
             QTest::mouseClick(button, Qt::LeftButton);
         else
             (this->*opener.open)();
@@ -442,7 +483,199 @@ struct WindowSweeper : ReservePageDriver
         // The boxes swept there, by their object names, when not every one
         // (the amounts of a panel whose name box the finder fills).
         QStringList only = {};
+        // What the place made of what a box took, when the box empties as it
+        // takes it (a sub-list's row registered).
+        QString (WindowSweeper::*made)(QWidget *box) = nullptr;
     };
+
+    // The sub-list window of an item of today's 食費 (りんご, registered as its
+    // choice once), opened by a right click on its tile as a user opens it,
+    // with a name of its own typed in its name box, so that Enter in its
+    // price or quantity registers a row with what was typed.
+    QString m_subName;
+    QWidget *subList()
+    {
+        auto *page = qobject_cast<TFrameDeru *>(pageOf(TPageNo::Deru));
+        if (!page)
+            return nullptr;
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, numberOf(THimokuKind::Expense));
+        if (db().scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = 'りんご'"_s).toInt() == 0)
+            AddHinmeiListItem(*book().data, food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150));
+        TFormFukuHinmei *sub = ExistingFormFukuHinmei();
+        if (!sub || !sub->isVisible() || sub->windowTitle() != u"りんご"_s) {
+            TFrameSelecter *sel = foodItems(page, food);
+            if (!sel || !sel->LocateName(u"りんご"_s))
+                return nullptr;
+            QListView *view = sel->DBCtlGridSelecter;
+            view->scrollTo(view->currentIndex());
+            QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(view->currentIndex()).center());
+            sub = ExistingFormFukuHinmei();
+            if (!sub || !QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000))
+                return nullptr;
+        }
+        static int made = 0;
+        m_subName = u"ふじ%1"_s.arg(++made);
+        sub->EditTuika->setText(m_subName);
+        QApplication::setActiveWindow(sub);
+        (void)QTest::qWaitForWindowActive(sub);
+        return sub;
+    }
+    // The price or quantity of the row the sub-list registered under the
+    // name typed, or what its box still shows when it registered none.
+    QString subListRow(QWidget *box)
+    {
+        const QString column = box->objectName() == u"EditGaku"_s ? u"GAKU"_s : u"QUANTITY"_s;
+        const QVariant v =
+            db().scalar(u"SELECT %1 FROM HinmeiMast WHERE NAME = ?"_s.arg(column), {m_subName});
+        return v.isValid() && !v.isNull() ? v.toString() : BoxSweep::boxText(box);
+    }
+
+    // The diary's search window, opened by 日記検索 on 日記.
+    QWidget *diarySearch()
+    {
+        QWidget *page = pageOf(TPageNo::Nikki);
+        QAbstractButton *search = page ? buttonOf(page, u"日記検索"_s) : nullptr;
+        if (!search)
+            return nullptr;
+        auto *w = page->findChild<TFormMemoSearch *>();
+        if (!w || !w->isVisible()) {
+            QTest::mouseClick(search, Qt::LeftButton);
+            w = page->findChild<TFormMemoSearch *>();
+            if (!w || !QTest::qWaitFor([w] { return w->isVisible(); }, 2000))
+                return nullptr;
+        }
+        QApplication::setActiveWindow(w);
+        (void)QTest::qWaitForWindowActive(w);
+        return w;
+    }
+
+    // A credit card's slip of this month on the expense page, shown in
+    // 請求書 entry, as a slip saved there is: 月度変更 moves it.
+    void billSlip()
+    {
+        const QDate today = QDate::currentDate();
+        const int card = db().scalar(u"SELECT CODE FROM Himoku WHERE NAME = 'クレジットカード'"_s).toInt();
+        const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, numberOf(THimokuKind::Expense));
+        QVERIFY(card > 0 && food > 0);
+        const int slip = db().scalar(u"SELECT COALESCE(MAX(RECEIPTNO), 0) + 1 FROM Master"_s).toInt();
+        InsertJournalLine(db(), {.date = today, .amount = 1200, .debit = food, .credit = card,
+                                 .lookupNo = EncodeMonthCode(uint16_t(today.year()), uint16_t(today.month())),
+                                 .receiptNo = slip, .style = TInputMode::Bill});
+        book().data->MasterTbl->refresh();
+        QWidget *page = pageOf(TPageNo::Deru);
+        QAbstractButton *bills = page ? buttonOf(page, u"請求書"_s) : nullptr;
+        QVERIFY(bills);
+        QTest::mouseClick(bills, Qt::LeftButton);
+        // The slip clicked in the list of the month's slips.
+        auto *deru = qobject_cast<TFrameDeru *>(page);
+        QVERIFY(deru);
+        // The list of slips shown by its button, as for any slip.
+        if (QAction *list = deru->selecterWiring()->columnButton(TSelectorKind::SlipList); list && !list->isChecked())
+            list->trigger();
+        QTableView *slips = deru->slipSide()->ReceiptList->MyDbGridReceipt;
+        QTRY_VERIFY2(slips->isVisible() && slips->model()->rowCount() > 0,
+                     qPrintable(u"visible %1, rows %2, mode %3"_s.arg(slips->isVisible()).arg(slips->model()->rowCount()).arg(deru->inputMode())));
+        QTest::mouseClick(slips->viewport(), Qt::LeftButton, {}, slips->visualRect(slips->model()->index(0, 1)).center());
+        QTRY_VERIFY(enabledButtonOf(page, u"月度変更"_s));
+    }
+
+    // ---- every window class the program builds ------------------------------
+
+    // The window classes a sweep of this run opened and swept.
+    static QSet<QString> &reached()
+    {
+        static QSet<QString> classes;
+        return classes;
+    }
+
+    // Every window class of the program: each class its sources derive from
+    // QDialog (or from one so derived), and each form of its own (TForm…)
+    // that is a window over the program's.
+    static QStringList programWindowClasses()
+    {
+        static const QRegularExpression declared(
+            u"class\\s+(T\\w+)\\s*(?:final\\s*)?:\\s*public\\s+(\\w+)"_s);
+        QHash<QString, QString> baseOf;
+        QDirIterator it(qEnvironmentVariable("POMU_SOURCE_DIR") + u"/src"_s, {u"*.h"_s}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(f.readAll());
+            for (auto m = declared.globalMatch(text); m.hasNext();) {
+                const QRegularExpressionMatch one = m.next();
+                baseOf.insert(one.captured(1), one.captured(2));
+            }
+        }
+        QStringList windows;
+        for (auto c = baseOf.cbegin(); c != baseOf.cend(); ++c) {
+            QString base = c.value();
+            for (int depth = 0; depth < 8 && baseOf.contains(base); ++depth)
+                base = baseOf.value(base);
+            if (base == u"QDialog"_s || (c.key().startsWith(u"TForm"_s) && base == u"QWidget"_s))
+                windows << c.key();
+        }
+        windows.sort();
+        return windows;
+    }
+
+    // The window classes no row of the tables opens, each with why. A class
+    // here that a sweep reaches, or one the program no longer has, is a
+    // fault of this list, as is a window class in neither.
+    static const QHash<QString, QString> &notSwept()
+    {
+        static const QHash<QString, QString> why{
+            // Windows with no box, no list of numbers and no button that adds a row.
+            {u"TFormAutoRegister"_s, u"the lines to post, and 記入する"_s},
+            {u"TFormNonHoliday"_s, u"a question over a day's holiday"_s},
+            {u"TFormFirstUse"_s, u"the first start's note (a way to the first book's windows)"_s},
+            {u"TFormStartData"_s, u"the first start's choice of a new or an existing book, by buttons (a way to the first book's windows)"_s},
+            {u"TFormZeiSelect"_s, u"the import's choice of tax treatment, by buttons"_s},
+            {u"TFormHenkan"_s, u"the first version's conversion, by buttons"_s},
+            {u"TFormProgress"_s, u"a bar and キャンセル"_s},
+            {u"TReconcileErrorForm"_s, u"a save's conflict, shown read-only"_s},
+            {u"TFormCltView"_s, u"a read-only view of a change log"_s},
+            {u"TFormCalclater"_s, u"keys and a display, no box (its paste is held by tst_lineclipboard)"_s},
+            {u"TFormPrintPreView"_s, u"menus over a page's picture"_s},
+            {u"TFormLrpPreView"_s, u"menus over a page's picture"_s},
+            {u"TFormPrintPreViewChart"_s, u"menus over a page's picture"_s},
+            {u"TFormPrintPreViewHyou"_s, u"menus over a page's picture"_s},
+            // Windows with boxes or lists no row reaches yet.
+            {u"TFormZandaka"_s, u"not reached yet: 残高調整 of an account's passbook, whose list of accounts the sweep does not click"_s},
+            {u"TFormSelecterHimoku"_s, u"not reached yet: a list of categories, from the selector's menu"_s},
+            {u"TFormMemoRandum"_s, u"not reached yet: the notepad's text (held by tst_memorandum)"_s},
+            {u"TNkPrintDialog"_s, u"not reached yet: the printer and page range of 印刷実行"_s},
+            {u"TNkPrinterSetupDialog"_s, u"not reached yet: the printer and paper of プリンタ設定"_s},
+            {u"TFontColourDialog"_s, u"not reached yet: その他の変更's font and colour"_s},
+            {u"TFormBackUp"_s, u"not reached yet: the backup's file name"_s},
+            {u"TInputStringDlg"_s, u"not reached yet: the name asked by the item table of the data operations"_s},
+            {u"TFormImport"_s, u"not reached yet: the import's pages, which need a file"_s},
+            {u"TFormZei"_s, u"not reached yet: the import's tax keywords, which need a file"_s},
+            {u"TFormMatchList"_s, u"not reached yet: the import's matching list, which needs a file"_s},
+            {u"TFormSelectHimoku"_s, u"not reached yet: the import's category choice, which needs a file"_s},
+            {u"TFormSelectAite"_s, u"not reached yet: the import's account choice, which needs a file"_s},
+            {u"TFormHenkanKouza"_s, u"not reached yet: the first version's accounts, which need its tables"_s},
+            {u"TFormOldDataInport"_s, u"not reached yet: the first version's folder, which needs its tables"_s},
+        };
+        return why;
+    }
+
+
+    // The expense page on today's 食費, its selector showing the items.
+    TFrameSelecter *foodItems(TFrameDeru *page, int food)
+    {
+        if (page->curCode() != food) {
+            clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(food));
+            if (!QTest::qWaitFor([page, food] { return page->curCode() == food && !page->cellLoadPending(); }, 2000))
+                return nullptr;
+        }
+        TFrameSelecter *sel = page->FrSelecter;
+        if (page->PnLeftStack->currentWidget() != sel || sel->SelectorKind != numberOf(TSelectorKind::Item))
+            if (QAction *items = page->selecterWiring()->columnButton(TSelectorKind::Item))
+                items->trigger();
+        return sel;
+    }
 
     // The expense page's selector on the items of today's 食費, its panel
     // that registers a choice holding a name of its own, so that Enter in
@@ -453,16 +686,8 @@ struct WindowSweeper : ReservePageDriver
         if (!page)
             return nullptr;
         const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, numberOf(THimokuKind::Expense));
-        if (page->curCode() != food) {
-            clickCell(page, page->table()->columnOfDate(QDate::currentDate()), page->table()->rowOfCode(food));
-            if (!QTest::qWaitFor([page, food] { return page->curCode() == food && !page->cellLoadPending(); }, 2000))
-                return nullptr;
-        }
-        TFrameSelecter *sel = page->FrSelecter;
-        if (page->PnLeftStack->currentWidget() != sel || sel->SelectorKind != numberOf(TSelectorKind::Item))
-            if (QAction *items = page->selecterWiring()->columnButton(TSelectorKind::Item))
-                items->trigger();
-        if (!QTest::qWaitFor([sel] { return sel->PnlTuika->isVisible(); }, 2000))
+        TFrameSelecter *sel = foodItems(page, food);
+        if (!sel || !QTest::qWaitFor([sel] { return sel->PnlTuika->isVisible(); }, 2000))
             return nullptr;
         static int made = 0;
         sel->PnlTuika->EditTuika->setText(u"試しの品%1"_s.arg(++made));
@@ -518,9 +743,17 @@ struct WindowSweeper : ReservePageDriver
 
     QWidget *placeOf(const Place &place)
     {
-        if (place.find)
-            return (this->*place.find)();
-        return place.operation.isEmpty() ? pageOf(place.page) : operationPage(place.operation);
+        QWidget *root = place.find                ? (this->*place.find)()
+                        : place.operation.isEmpty() ? pageOf(place.page)
+                                                    : operationPage(place.operation);
+        // A form of its own (the data operations over the window, the
+        // diary's search, an item's sub-list) is one the sweeps reached.
+        for (QWidget *w = root; w; w = w->parentWidget())
+            if (const QString cls = QString::fromLatin1(w->metaObject()->className()); cls.startsWith(u"TForm"_s)) {
+                reached() << cls;
+                break;
+            }
+        return root;
     }
 
     static QList<QPair<QString, Opener>> dialogs()
@@ -568,6 +801,27 @@ struct WindowSweeper : ReservePageDriver
               {{u"家計簿の新規作成"_s, u"指定した家計簿の設定をコピーして始める。"_s},
                {u"家計簿の新規作成"_s, u"作成開始"_s}},
               u"新規家計簿名"_s, {}, &WindowSweeper::madeBook}},
+            // A credit card's account, whose 振込日 shows for it alone, and
+            // the closing-day history such a card keeps.
+            {u"費目・口座の設定 クレジットカード"_s,
+             {.page = TPageNo::Kanri, .button = u"費目・口座の設定"_s, .innerPage = 2, .row = u"クレジットカード"_s}},
+            {u"締め日履歴"_s,
+             {.page = TPageNo::Kanri,
+              .button = u"費目・口座の設定"_s,
+              .prepare = &WindowSweeper::closingDayHistory,
+              .through = {{u"設定フォーム"_s, u"口座の設定"_s},
+                          {u"設定フォーム"_s, u"クレジットカード"_s},
+                          {u"設定フォーム"_s, u"履歴"_s}},
+              .title = u"締め日履歴"_s}},
+            {u"月度変更"_s, {.page = TPageNo::Deru, .button = u"月度変更"_s, .prepare = &WindowSweeper::billSlip}},
+            // The report's preview on the way, its menu's command.
+            {u"印刷位置調整"_s,
+             {.page = TPageNo::Yosan, .button = u"印刷"_s, .through = {{QString(), u"印刷調整"_s}},
+              .title = u"印刷位置調整"_s, .command = u"表を印刷"_s}},
+            // The chart's preview sets its margins and font instead.
+            {u"ページ設定"_s,
+             {.page = TPageNo::Chart, .button = u"印刷"_s, .through = {{QString(), u"印刷調整"_s}},
+              .title = u"ページ設定"_s}},
         };
     }
 
@@ -595,6 +849,13 @@ struct WindowSweeper : ReservePageDriver
             // registers an item with its price and quantity as Enter is
             // pressed in either.
             {u"選択肢の追加"_s, {TPageNo::Deru, {}, &WindowSweeper::choicePanel, {u"EditGaku"_s, u"EditQuantity"_s}}},
+            // An item's sub-list, whose price and quantity register a row
+            // under the name its finder typed, and empty as they do.
+            {u"副選択肢"_s,
+             {TPageNo::Deru, {}, &WindowSweeper::subList, {u"EditGaku"_s, u"EditQuantity"_s},
+              &WindowSweeper::subListRow}},
+            {u"日記検索"_s, {TPageNo::Nikki, {}, &WindowSweeper::diarySearch}},
+            {u"通帳 口座詳細"_s, {TPageNo::Tutyo, {}, &WindowSweeper::passbookDetails}},
         };
     }
 
