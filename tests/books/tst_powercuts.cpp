@@ -499,7 +499,7 @@ private:
     // file of kept lines (that one, when given) that is there.
     bool namesKeptLines(const QString &said, const QString &file = QString()) const
     {
-        static const QRegularExpression named(u"\r(/[^\r]*_未保存の明細_[^\r]*\.pep)"_s);
+        static const QRegularExpression named(u"\r(/[^\r]*_未保存の明細_[^\r]*\\.pep)"_s);
         const QString path = named.match(said).captured(1);
         return said.contains(u"前回プログラムが終わる前に、次のことをお知らせできませんでした。"_s) && !path.isEmpty()
             && QFile::exists(path) && (file.isEmpty() || path == file);

@@ -86,7 +86,7 @@ class TestOwedNotes : public QObject
                     ::_exit(3);
                 if (!dm->OpenAtStartup() || !dm->BookCheckRunning())
                     ::_exit(4);
-                QTest::qWaitFor([] { return false; }, 20000);
+                (void)QTest::qWaitFor([] { return false; }, 20000);
                 ::_exit(5);
             },
             -1);
