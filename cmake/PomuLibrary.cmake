@@ -94,9 +94,6 @@ function(pomu_shared_twin name type)
     add_library(${twin} SHARED $<TARGET_OBJECTS:${name}>)
     target_link_libraries(${twin} PUBLIC ${deps})
     set_target_properties(${twin} PROPERTIES LINKER_LANGUAGE CXX AUTOMOC OFF)
-    if(POMU_HAVE_LLD)
-      target_link_options(${twin} PRIVATE -fuse-ld=lld -Wl,--gdb-index -Wl,--compress-debug-sections=zlib)
-    endif()
   endif()
   # What the library asks of the code that uses it (its include folders and
   # definitions) is copied once the whole build is described, so that what a
@@ -115,15 +112,6 @@ function(pomu_copy_usage from to)
     endif()
   endforeach()
 endfunction()
-
-# Test programs are linked by lld when the compiler can use it: it links them
-# several times faster than the default linker, and with --gdb-index it puts
-# one name index in each program in place of the name tables that split debug
-# information leaves in every object, which more than halves each program; the
-# debug sections are compressed as well, which costs the link next to nothing
-# and takes a further third off (the debugger reads them as they are).
-include(CheckLinkerFlag)
-check_linker_flag(CXX -fuse-ld=lld POMU_HAVE_LLD)
 
 # One test program per tests/<folder>/tst_<name>.cpp, linked against the shared
 # twins of the given libraries and of the test support, and the test defaults
@@ -152,9 +140,6 @@ function(pomu_tests folder)
     pomu_shared_names(libs ${ARG_LIBS} pz_testsupport)
     target_link_libraries(${target} PRIVATE ${libs} pz_testdefaults Qt6::Test)
     target_compile_options(${target} PRIVATE -Wall -Wno-unused-parameter)
-    if(POMU_HAVE_LLD)
-      target_link_options(${target} PRIVATE -fuse-ld=lld -Wl,--gdb-index -Wl,--compress-debug-sections=zlib)
-    endif()
     target_precompile_headers(${target} REUSE_FROM pz_ui)
     # QFINDTESTDATA resolves a test's own source path against the folder the
     # compiler ran in (the top of the build tree with Ninja), so the test finds
