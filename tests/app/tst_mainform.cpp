@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QtTest>
 
+#include "TestWindows.h"
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "PageContextFixture.h"
@@ -112,7 +113,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         FixProgramFormats();
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(TestWindows::scripted());
         dm->SetWindows(DialogWindows::shared());
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         TestPage::mayLeave = true;

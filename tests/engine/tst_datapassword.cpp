@@ -6,6 +6,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "TestWindows.h"
 #include "BookFixture.h"
 #include "JournalLine.h"
 #include "PasswordPrompts.h"
@@ -66,7 +67,7 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(TestWindows::scripted());
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         dm->SetWindows(windows);
         installPasswordAnswers(windows, *dm);
@@ -379,7 +380,7 @@ private slots:
         for (const char *name : {"PomuZenitData.db", "PomuZenitData.ini", "MemoRandum.txt"})
             QVERIFY(QFile::copy(folder + "/" + name, safety + "/" + name));
         const QString generations = dm->AutoBackUpFolder();
-        QVERIFY(WriteBookArchive(generations + "/" + DamagedBackUpName("book"), folder, "book"));
+        QVERIFY(WriteBookArchive(TEngineWindows::none(), generations + "/" + DamagedBackUpName("book"), folder, "book"));
         if (!before.isEmpty()) {
             QVERIFY(open(folder));
             answerPasswords({before, before});
@@ -464,7 +465,7 @@ private slots:
             for (const char *name : {"PomuZenitData.db", "PomuZenitData.ini"})
                 QVERIFY(QFile::copy(folder + "/" + name, other + "/" + name));
             ProtectBookFolder(TEngineWindows::none(), dm->bookData().BookIni(), other, QString(), "forgotten");
-            QVERIFY(WriteBookArchive(stray, other, "book"));
+            QVERIFY(WriteBookArchive(TEngineWindows::none(), stray, other, "book"));
         }
         const QByteArray strayBytes = fileBytes(stray);
         QVERIFY(open(folder));

@@ -247,7 +247,7 @@ private slots:
         env = std::make_unique<TestEnv>();
         windows = TestWindows();
         windows.base = &bars;
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(TestWindows::scripted());
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         dm->SetWindows(windows);
         DialogScript::start();

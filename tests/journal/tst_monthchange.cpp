@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "TestWindows.h"
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "JournalLine.h"
@@ -37,7 +38,7 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(TestWindows::scripted());
         dm->SetWindows(DialogWindows::shared());
         book = BookFixture::testBook(dm.get());
         const QString folder = env->path("book");
