@@ -11,6 +11,7 @@
 
 #include "BenchParts.h"
 #include "controls/CurrencyGrid.h"
+#include "engine/EngineWindows.h"
 #include "session/DatModBackUp.h"
 #include "journal/FrameDeru.h"
 
@@ -63,7 +64,7 @@ double archiveAlone(const BenchChild &child, double *cores)
     timer.start();
     const double cpuBefore = cpuMs();
     QString error;
-    if (!WriteBookArchive(file, child.book, u"ベンチマーク"_s, &error))
+    if (!WriteBookArchive(TEngineWindows::none(), file, child.book, u"ベンチマーク"_s, &error))
         throw std::runtime_error(error.toStdString());
     const double took = elapsedMs(timer);
     *cores = (cpuMs() - cpuBefore) / took;

@@ -19,6 +19,7 @@
 #include "app/ProgramWindows.h"
 #include "app/Startup.h"
 #include "controls/CurrencyGrid.h"
+#include "engine/EngineWindows.h"
 #include "session/BookFolders.h"
 #include "engine/BookParts.h"
 #include "session/DatMod.h"
@@ -156,7 +157,8 @@ void prepareProgramSettings(const BenchChild &child)
         throw std::runtime_error("the program runs already");
     // The user's settings as a returning user has them: the book is the
     // current one and the first-use note was seen.
-    TDatMod settings;
+    // Only the settings store is used: nothing is asked.
+    TDatMod settings(TEngineWindows::none());
     TMyRegistryIniFile &reg = *settings.UserIni();
     writeBenchSettings(reg, child);
     RegisterBook(&reg, u"ベンチマーク"_s, child.book, true);
@@ -249,12 +251,11 @@ TDatMod &openBenchBook(const BenchChild &child)
 {
     if (openSession)
         throw std::runtime_error("the book is open already");
-    openSession = std::make_unique<TDatMod>();
     // It asks as the program's does, in the program's windows; the data
     // password is the one the bench was handed.
     static BenchWindows windows;
     windows.key = child.key;
-    openSession->SetWindows(windows);
+    openSession = std::make_unique<TDatMod>(windows);
     writeBenchSettings(*openSession->UserIni(), child);
     QString folder = child.book;
     if (!openSession->OpenBook(u"ベンチマーク"_s, folder) || !openSession->bookData().DataOpen)

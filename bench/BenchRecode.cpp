@@ -17,6 +17,7 @@
 #include "controls/ListCombos.h"
 #include "session/DatMod.h"
 #include "engine/DatModSql.h"
+#include "engine/EngineWindows.h"
 #include "engine/HimokuCache.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
@@ -44,7 +45,7 @@ struct Recode
 Recode chooseRecode(Database &db)
 {
     LoadHimokuCaches(*benchBook().caches, db, benchBook().values->TokubetuShowFlag);
-    TDatModSql sql(db);
+    TDatModSql sql(db, TEngineWindows::none());
     QComboBox listed;
     FillHimokuCodeCombo(sql, &listed, THimokuList::All, false);
     QList<int> codes;

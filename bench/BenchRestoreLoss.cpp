@@ -54,7 +54,7 @@ QString bookWithABackUp(const BenchChild &child, const QString &generations)
         if (name.endsWith(u".db"_s) || name.endsWith(u".ini"_s))
             QFile::copy(child.book + u'/' + name, folder + u'/' + name);
     QString error;
-    if (!WriteBookArchive(QDir(generations).filePath(BackUpGenerationName(Name, 1)), folder, Name, &error))
+    if (!WriteBookArchive(TEngineWindows::none(), QDir(generations).filePath(BackUpGenerationName(Name, 1)), folder, Name, &error))
         throw std::runtime_error(error.toStdString());
     const QString database = folder + u"/PomuZenitData.db"_s;
     Database db;

@@ -3,7 +3,9 @@
 # not below it in the order of rooms (POMU_ORDER, bottom first); when a file
 # includes a header of a room its own room does not link (directly or through
 # the rooms it links), whether it names the header from the top of the source
-# tree, in angle brackets or relative to itself; and when a room's README says
+# tree, in angle brackets or relative to itself; when a file includes a header
+# its room refuses though it links the header's room (POMU_REFUSED_<lib>);
+# and when a room's README says
 # it may use other rooms than its library links.
 cmake_minimum_required(VERSION 3.25)
 include(${FLOORS})
@@ -180,13 +182,16 @@ foreach(src IN LISTS sources)
     set(header "${CMAKE_MATCH_1}")
     include_target(${src} "${header}" ${angle} lands)
     room_of("${lands}" theirs)
+    if(lands STREQUAL header)
+      set(shown "${header}")
+    else()
+      set(shown "${header} = ${lands}")
+    endif()
     if(theirs AND NOT theirs IN_LIST reach_${room})
-      if(lands STREQUAL header)
-        set(shown "${header}")
-      else()
-        set(shown "${header} = ${lands}")
-      endif()
       list(APPEND problems "${src} (${room}) includes ${shown} (${theirs}), a room it does not use")
+    endif()
+    if(lands IN_LIST POMU_REFUSED_${room})
+      list(APPEND problems "${src} (${room}) includes ${shown}, a header its room refuses")
     endif()
   endforeach()
 endforeach()

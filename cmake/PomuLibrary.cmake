@@ -10,12 +10,15 @@
 # header of pz_system (pch_core.h), the bottom room, which every one of them
 # links; every other one that of pz_ui (pch.h). Each header is compiled once: a
 # second copy would cost a compile of its own and its room in the build folder.
+# REFUSES: headers of the rooms it links that its files must not include (the
+# floor check holds them to it).
 function(pomu_library name dir)
-  cmake_parse_arguments(ARG "WIDGET_FREE" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGET_FREE" "" "DEPS;EXCLUDE;REFUSES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${dir}/*.cpp ${dir}/*.h ${dir}/*.c)
   # Remembered for the floor check (PomuFloors.cmake).
   set_property(GLOBAL APPEND PROPERTY POMU_FLOOR_LIBS ${name})
+  set_property(GLOBAL PROPERTY POMU_FLOOR_REFUSED_${name} "${ARG_REFUSES}")
   file(RELATIVE_PATH room ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
   if(IS_ABSOLUTE "${dir}")
     file(RELATIVE_PATH room ${PROJECT_SOURCE_DIR}/src ${dir})

@@ -563,7 +563,7 @@ void TFormCalclater::PasteTarget()
                            MsgDlgType::Information, mbOK);
                 return;
             }
-            if (!CanEditMeisaiLine(*ds, f, QDate()))
+            if (!CanEditMeisaiLine(m_book.data->Windows(), *ds, f, QDate()))
                 return;
         } else {
             ds->edit();

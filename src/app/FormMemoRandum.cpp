@@ -22,7 +22,7 @@
 #include "engine/BookNotepad.h"
 #include "engine/BookData.h"
 #include "engine/MyRegistryIniFile.h"
-#include "engine/TextFileSave.h"
+#include "pagekit/TextFileSave.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EmptyPaste.h"
 

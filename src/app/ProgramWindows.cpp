@@ -7,6 +7,7 @@
 #include "engine/DatModSql.h"
 #include "engine/WorkProgress.h"
 #include "imexport/TypedLinesExport.h"
+#include "platform/prompt/Messages.h"
 #include "platform/system/DriveInfo.h"
 
 TProgramWindows::TProgramWindows(std::function<int()> importVer1)
@@ -78,4 +79,24 @@ bool TProgramWindows::askKeptCopyKey(const QString &prompt, QString &key) const
 {
     // The same masked dialog as the book's own password.
     return TPasswordDlg::Ask(prompt, key);
+}
+
+int TProgramWindows::message(const QString &text, MsgDlgType type, MsgDlgButtons buttons) const
+{
+    return MessageDlg(text, type, buttons);
+}
+
+bool TProgramWindows::askText(const QString &caption, const QString &prompt, QString &value) const
+{
+    return InputQuery(caption, prompt, value);
+}
+
+QString TProgramWindows::askFolder(const QString &title, const QString &startFolder) const
+{
+    return AskForFolder(title, startFolder);
+}
+
+void TProgramWindows::showError(const QString &text) const
+{
+    ShowExceptionBox(text);
 }

@@ -13,7 +13,9 @@
 // masked dialog; a book of an older schema level brought up to date when it
 // is opened; the journal lines typed and not saved kept in the program's
 // exchange file when a damaged book is let go; the drive's facts as the
-// system gives them. The start-up makes one and hands it to its session.
+// system gives them; the messages, the line of text, the folder and the
+// error box of the engine and the session in the program's message windows
+// (platform/prompt/Messages.h, which a test's script answers). The start-up makes one and hands it to its session.
 class TProgramWindows : public TEngineWindows
 {
 public:
@@ -35,6 +37,10 @@ public:
     bool askArchive(ArchiveMessageKind kind, ArchiveButtons buttons, const QString &text) const override;
     bool isRemovableDrive(const QString &path) const override;
     bool askKeptCopyKey(const QString &prompt, QString &key) const override;
+    int message(const QString &text, MsgDlgType type, MsgDlgButtons buttons) const override;
+    bool askText(const QString &caption, const QString &prompt, QString &value) const override;
+    QString askFolder(const QString &title, const QString &startFolder) const override;
+    void showError(const QString &text) const override;
 
 private:
     std::function<int()> m_importVer1;

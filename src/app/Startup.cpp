@@ -130,21 +130,21 @@ void Startup::createModules()
     // Each fully made before the next: the session opens the per-user
     // store, the query module works on its database, and the main window reads
     // both when it is first shown.
-    m_datMod = std::make_unique<TDatMod>();
+    // The engine's questions and messages are the program's: its dialogs
+    // (progress, holidays, a refused journal row), the new-book wizard and
+    // the chooser of several books at the start-up opening, the data
+    // password in its own masked dialog, a book of an older schema level
+    // brought up to date when it is opened, the lines typed kept from a
+    // damaged book, and its message windows. The first version's conversion
+    // runs on the session made next.
+    m_windows = std::make_unique<TProgramWindows>([this] { return Ver1ImportOn(m_book, m_datMod.get())(); });
+    m_datMod = std::make_unique<TDatMod>(*m_windows);
     // A copy its single-instance guard missed is still refused a book this
     // user's other copy has open.
     m_datMod->setClaimsBookForUser(true);
     m_datModSql = std::make_unique<TDatModSql>(m_datMod->bookData());
     // The one book of the run, handed to every part from here on.
     m_book = m_datMod->Book();
-    // The engine's questions beyond messages are the program's: its dialogs
-    // (progress, holidays, a refused journal row), the new-book wizard and
-    // the chooser of several books at the start-up opening, the data
-    // password in its own masked dialog, a book of an older schema level
-    // brought up to date when it is opened, and the lines typed kept from a
-    // damaged book.
-    m_windows = std::make_unique<TProgramWindows>(Ver1ImportOn(m_book, m_datMod.get()));
-    m_datMod->SetWindows(*m_windows);
     if (auto *application = qobject_cast<Application *>(QCoreApplication::instance()))
         application->setSaidElsewhere(this);
     m_mainForm = std::make_unique<TMainForm>(*m_datMod);

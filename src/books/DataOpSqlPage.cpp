@@ -36,7 +36,7 @@
 #include "engine/JournalRules.h"
 #include "engine/NameRules.h"
 #include "engine/TextFile.h"
-#include "engine/TextFileSave.h"
+#include "pagekit/TextFileSave.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Table.h"

@@ -455,8 +455,8 @@ bool TFormBackUp::AskRestoreBookName(QString &name)
 {
     // The restore makes the book's folder in the data place: a folder there
     // takes the name as a registered book does.
-    return AskBookName(name, [this](const QString &text) {
-        if (!CheckBookName(text))
+    return AskBookName(m_books.Windows(), name, [this](const QString &text) {
+        if (!CheckBookName(m_books.Windows(), text))
             return BookNameCheck::Bad;
         if (IsRegisteredBook(m_book.reg, text) || QFileInfo::exists(JoinPath(m_books.GetDataPlace(), text)))
             return BookNameCheck::Taken;

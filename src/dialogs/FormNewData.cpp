@@ -202,7 +202,7 @@ void TFormNewData::ActiOKExecute()
         MessageDlg(UnusableFolderText + folder, MsgDlgType::Error, mbOK);
         return;
     }
-    if (CheckFolderWritable(folder))
+    if (CheckFolderWritable(m_books.Windows(), folder))
         done(mrOk);
 }
 
@@ -249,7 +249,7 @@ bool TFormNewData::AskNewBookNameAndPlace(QString &name, QString &place, bool *e
         }
         // The name becomes a folder under the place: one that would leave the
         // place or cannot be made is refused here, before anything is made.
-        if (!CheckBookName(name))
+        if (!CheckBookName(m_books.Windows(), name))
             continue;
         const QString folder = JoinPath(place, name);
         if (HoldsBook(folder)) {

@@ -275,7 +275,7 @@ void TFormSelectData::AddList()
         }
     }
     QString name = ::NewBookName(m_books.UserIni());
-    if (!AskNewBookName(m_books.UserIni(), name))
+    if (!AskNewBookName(m_books.Windows(), m_books.UserIni(), name))
         return;
     // With no other book listed, the added one is the one to open next.
     RegisterBook(m_books.UserIni(), name, chosen, BookNames(m_books.UserIni()).isEmpty());
@@ -289,7 +289,7 @@ void TFormSelectData::RenameBook()
     if (oldName.isEmpty())
         return;
     QString newName = oldName;
-    if (!AskNewBookName(m_books.UserIni(), newName))
+    if (!AskNewBookName(m_books.Windows(), m_books.UserIni(), newName))
         return;
     ::RenameBook(m_books.UserIni(), oldName, newName);
     // The open book keeps its new name too, so its next backup is labelled right.

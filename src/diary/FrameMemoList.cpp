@@ -23,7 +23,7 @@
 #include "engine/BookData.h"
 #include "engine/DatModEvents.h"
 #include "engine/MyRegistryIniFile.h"
-#include "engine/TextFileSave.h"
+#include "pagekit/TextFileSave.h"
 #include "engine/Vocabulary.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"

@@ -3,11 +3,11 @@
 #include <QVariant>
 
 #include "engine/BookCodes.h"
+#include "engine/EngineWindows.h"
 #include "engine/MeisaiClientDataSet.h"
 #include "engine/MeisaiSave.h"
 #include "engine/RecordNumbers.h"
 #include "platform/db/Database.h"
-#include "platform/prompt/Messages.h"
 #include "platform/system/Exception.h"
 
 namespace {
@@ -63,7 +63,7 @@ int TAutoWithdrawal::FindRow(Database &db, int receiptNo)
         .toInt();
 }
 
-void TAutoWithdrawal::Prepare(Database &db, const TMeisaiClientDataSet &lines, const TMeisaiSaveState &slip,
+void TAutoWithdrawal::Prepare(const TEngineWindows &windows, Database &db, const TMeisaiClientDataSet &lines, const TMeisaiSaveState &slip,
                               const QDate &lockDate)
 {
     m_action = Action::None;
@@ -73,7 +73,7 @@ void TAutoWithdrawal::Prepare(Database &db, const TMeisaiClientDataSet &lines, c
     m_dataNo = FindRow(db, lines.CltReceiptNo);
     const bool locked = lockDate.isValid();
     if (locked && m_payDate.isValid() && m_payDate <= lockDate) {
-        MessageDlg(LockedText, MsgDlgType::Warning, mbOK);
+        windows.message(LockedText, MsgDlgType::Warning, mbOK);
         return;
     }
     if (m_dataNo > 0) {
@@ -81,12 +81,12 @@ void TAutoWithdrawal::Prepare(Database &db, const TMeisaiClientDataSet &lines, c
             db.scalar(QStringLiteral("SELECT RECDATE FROM \"Master\" WHERE DATANO = ?"), {m_dataNo}).toString(),
             Qt::ISODate);
         if (locked && booked.isValid() && booked <= lockDate) {
-            MessageDlg(LockedText, MsgDlgType::Warning, mbOK);
+            windows.message(LockedText, MsgDlgType::Warning, mbOK);
             return;
         }
         if (lines.CltNeedBillPay) {
             m_action = Action::Write;
-        } else if (MessageDlg(QStringLiteral("すでに登録してある自動引落データも削除しますか？"), MsgDlgType::Information,
+        } else if (windows.message(QStringLiteral("すでに登録してある自動引落データも削除しますか？"), MsgDlgType::Information,
                               mbYesNo) == mrYes) {
             m_action = Action::Delete;
         }

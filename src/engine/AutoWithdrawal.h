@@ -5,6 +5,7 @@
 #include "platform/db/Currency.h"
 
 class Database;
+class TEngineWindows;
 class TMeisaiClientDataSet;
 struct TMeisaiSaveState;
 
@@ -21,7 +22,7 @@ public:
 
     // Before the save's transaction: the existing row, the lock date and the
     // user's answer about removing a row the bill no longer uses.
-    void Prepare(Database &db, const TMeisaiClientDataSet &lines, const TMeisaiSaveState &slip, const QDate &lockDate);
+    void Prepare(const TEngineWindows &windows, Database &db, const TMeisaiClientDataSet &lines, const TMeisaiSaveState &slip, const QDate &lockDate);
     // Inside the save's transaction, after the lines were numbered and written
     // (a new bill has its number now). Raises on an engine error.
     void Write(Database &db, const TMeisaiClientDataSet &lines);

@@ -30,7 +30,6 @@
 #include "platform/db/Database.h"
 #include "platform/db/JournalRuleNames.h"
 #include "platform/db/KeptTotalsNames.h"
-#include "platform/prompt/Messages.h"
 
 namespace {
 
@@ -840,30 +839,30 @@ QStringList ForeignSchemaObjects(Database &db)
     return found;
 }
 
-bool MendBookTables(Database &db)
+bool MendBookTables(const TEngineWindows &windows, Database &db)
 {
     QStringList made;
     try {
         made = RecreateMissingTables(db);
     } catch (const EDatabaseError &e) {
-        MessageDlg(QStringLiteral("家計簿のテーブルが足りず、作り直すこともできませんでした。\r") + e.message(),
+        windows.message(QStringLiteral("家計簿のテーブルが足りず、作り直すこともできませんでした。\r") + e.message(),
                    MsgDlgType::Error, mbOK);
         return false;
     } catch (const ERecordNumberError &e) {
-        MessageDlg(QStringLiteral("家計簿のテーブルが足りず、作り直すこともできませんでした。\r") + e.message(),
+        windows.message(QStringLiteral("家計簿のテーブルが足りず、作り直すこともできませんでした。\r") + e.message(),
                    MsgDlgType::Error, mbOK);
         return false;
     }
     // Nothing the user entered was in them: the counters start past every
     // number in use, and the list of numbers is the same in every book.
     if (!made.isEmpty())
-        MessageDlg(QStringLiteral("家計簿に次のテーブルがなかったため、作り直しました。\r\r") +
+        windows.message(QStringLiteral("家計簿に次のテーブルがなかったため、作り直しました。\r\r") +
                        made.join(QLatin1Char('\r')),
                    MsgDlgType::Information, mbOK);
     return true;
 }
 
-void WarnForeignSchemaObjects(Database &db)
+void WarnForeignSchemaObjects(const TEngineWindows &windows, Database &db)
 {
     QStringList found;
     try {
@@ -874,7 +873,7 @@ void WarnForeignSchemaObjects(Database &db)
     }
     if (found.isEmpty())
         return;
-    MessageDlg(QStringLiteral("この家計簿には、このプログラムが作ったものではない次のトリガーまたはビューがあります。\r\r") +
+    windows.message(QStringLiteral("この家計簿には、このプログラムが作ったものではない次のトリガーまたはビューがあります。\r\r") +
                    found.join(QLatin1Char('\r')) +
                    QStringLiteral("\r\rトリガーは家計簿を保存するたびに、知らないうちにデータを変えてしまうおそれが"
                                   "あります。心当たりがなければ、管理の「データを一括修正」の SQL ページで "

@@ -138,5 +138,5 @@ QStringList ForeignSchemaObjects(Database &db);
 // them). False, after a message, when a lost table could not be made again.
 // A book that lacks a table of the user's entries is refused before this
 // (MissingEntryTables).
-bool MendBookTables(Database &db);
-void WarnForeignSchemaObjects(Database &db);
+bool MendBookTables(const TEngineWindows &windows, Database &db);
+void WarnForeignSchemaObjects(const TEngineWindows &windows, Database &db);

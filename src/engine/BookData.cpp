@@ -42,7 +42,8 @@ FieldDef fieldDefOf(const DatModSchema::Column &column)
 
 } // namespace
 
-TBookData::TBookData(TMyRegistryIniFile *userIni) : m_parts(std::make_unique<TBookParts>(userIni))
+TBookData::TBookData(TMyRegistryIniFile *userIni, const TEngineWindows &windows)
+    : m_windows(&windows), m_parts(std::make_unique<TBookParts>(userIni))
 {
     // What the journal's triggers noted goes into the kept totals inside the
     // transaction that wrote it.
@@ -275,11 +276,6 @@ std::unique_ptr<TMyMemIniFile> TBookData::takeBookIni()
 TBook TBookData::book()
 {
     return m_parts->book(this, m_sql);
-}
-
-const TEngineWindows &TBookData::Windows() const
-{
-    return m_windows ? *m_windows : TEngineWindows::none();
 }
 
 void TBookData::SetOpenedWith(const QString &databaseFile, const QString &folder, const QString &key)

@@ -39,7 +39,8 @@ class TBookData
 {
 public:
     // userIni: the user's settings store the book's parts are handed.
-    explicit TBookData(TMyRegistryIniFile *userIni);
+    // windows: what the book's rules ask the user through.
+    TBookData(TMyRegistryIniFile *userIni, const TEngineWindows &windows);
     ~TBookData();
     TBookData(const TBookData &) = delete;
     TBookData &operator=(const TBookData &) = delete;
@@ -123,9 +124,9 @@ public:
     // (null) for a book object of a test.
     void SetHolder(TBookHolder *holder) { m_holder = holder; }
     // The windows the book's rules ask through (a journal row its save could
-    // not write); the ones that show nothing until handed others.
+    // not write, every message); first those it was made with.
     void SetWindows(const TEngineWindows &windows) { m_windows = &windows; }
-    const TEngineWindows &Windows() const;
+    const TEngineWindows &Windows() const { return *m_windows; }
     // The book's closing and the waits for its check.
     TBookEvents &events() { return m_events; }
 
@@ -197,7 +198,7 @@ private:
     QList<DataSet *> m_external;
     TDatModSql *m_sql = nullptr;
     TBookHolder *m_holder = nullptr;
-    const TEngineWindows *m_windows = nullptr;
+    const TEngineWindows *m_windows;
     TBookEvents m_events;
     QString m_databaseFile;
     QString m_folder;

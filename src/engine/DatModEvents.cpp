@@ -24,7 +24,6 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
-#include "platform/prompt/Messages.h"
 #include "platform/system/Exception.h"
 
 using namespace Qt::StringLiterals;
@@ -35,9 +34,9 @@ const QString kDateFormat = QStringLiteral("yy.MM.dd ddd");
 const QString kDateMask = QStringLiteral("!99/99/99;1;_");
 const QString kEmptyMaskText = QStringLiteral("  /  /  ");
 
-void refuse(const QString &text, MsgDlgType type)
+void refuse(const TBookData &bd, const QString &text, MsgDlgType type)
 {
-    MessageDlg(text, type, mbOK);
+    bd.Windows().message(text, type, mbOK);
     Abort();
 }
 
@@ -163,15 +162,15 @@ void amountSetText(TBookData &bd, Field &field, const QString &text)
     field.setAsCurrency(EvalBookAmount(typed, field.asCurrency(), bd.book().values->TaxCalcMode));
 }
 
-void recDateSetText(Field &field, const QString &text)
+void recDateSetText(const TBookData &bd, Field &field, const QString &text)
 {
     const QDate date = parseTypedDate(text);
     if (!date.isValid())
-        refuse(InvalidDateMessage(text), MsgDlgType::Error);
+        refuse(bd, InvalidDateMessage(text), MsgDlgType::Error);
     // A day the book cannot hold is refused here, where what was typed is
     // known, rather than by the field's rule, which knows only the day.
     if (!IsBookDate(date))
-        refuse(u"「%1」は入力できません。\r"_s.arg(text.trimmed()) + BookDateRangeMessage(), MsgDlgType::Error);
+        refuse(bd, u"「%1」は入力できません。\r"_s.arg(text.trimmed()) + BookDateRangeMessage(), MsgDlgType::Error);
     field.setAsDate(date);
 }
 
@@ -181,12 +180,12 @@ void lockDateValidate(TBookData &bd, Field &field)
         return;
     // Typed, picked or pasted: a date the book cannot hold never gets in.
     if (!IsBookDate(field.asDate()))
-        refuse(BookDateRangeMessage(), MsgDlgType::Error);
+        refuse(bd, BookDateRangeMessage(), MsgDlgType::Error);
     const QDate lockDate = bd.book().values->CurLockDate;
     if (!lockDate.isValid())
         return;
     if (field.asDate() <= lockDate)
-        refuse(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information);
+        refuse(bd, QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information);
 }
 
 void zeiAtukaiGetText(Field &field, QString &text, bool)
@@ -440,7 +439,7 @@ void wireMeisaiFields(TBookData &bd, TMeisaiClientDataSet &ds)
     if (Field *f = field("RECDATE")) {
         f->setDisplayFormat(kDateFormat);
         f->setEditMask(kDateMask);
-        f->OnSetText = recDateSetText;
+        f->OnSetText = [&bd](Field &fld, const QString &text) { recDateSetText(bd, fld, text); };
         f->OnValidate = [&bd](Field &fld) { lockDateValidate(bd, fld); };
     }
     if (Field *f = field("ZEIATUKAI")) {
@@ -477,7 +476,7 @@ void installMeisaiEvents(TBookData &bd, TMeisaiClientDataSet &ds)
         auto &m = static_cast<TMeisaiClientDataSet &>(d);
         if (bd.BulkEditing || m.BusyState() != TBusyState::Idle || !m.IsLockedRecord())
             return;
-        refuse(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information);
+        refuse(bd, QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information);
     };
     ds.BeforeEdit = guard;
     ds.BeforeDelete = guard;
@@ -526,7 +525,7 @@ void forEveryLine(TBookData &bd, const std::function<void(DataSet &)> &body)
     // A slip with a line on or before the lock date keeps its header: bulk
     // editing passes the per-line guard, so the lines are looked at first.
     if (auto *journal = dynamic_cast<TMeisaiClientDataSet *>(lines); journal && !SlipLinesUnlocked(*journal))
-        refuse(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information);
+        refuse(bd, QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information);
     const int before = lines->savePoint();
     const bool wasBulk = bd.BulkEditing;
     bd.BulkEditing = true;
@@ -552,7 +551,7 @@ void forEveryLine(TBookData &bd, const std::function<void(DataSet &)> &body)
 
 void receiptRecDateSetText(TBookData &bd, Field &field, const QString &text)
 {
-    recDateSetText(field, text);
+    recDateSetText(bd, field, text);
     const QDate date = field.asDate();
     forEveryLine(bd, [&date](DataSet &line) { line.fieldByName(QStringLiteral("RECDATE"))->setAsDate(date); });
 }
@@ -564,7 +563,7 @@ void receiptPayDateSetText(TBookData &bd, Field &field, const QString &text)
     } else {
         const QDate date = parseTypedDate(text);
         if (!date.isValid())
-            refuse(InvalidDateMessage(text), MsgDlgType::Error);
+            refuse(bd, InvalidDateMessage(text), MsgDlgType::Error);
         field.setAsDate(date);
     }
     ClientDataSet *lines = bd.MeisaiClt;

@@ -7,7 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Query.h"
-#include "platform/prompt/Messages.h"
+#include "platform/prompt/MessageKinds.h"
 #include "platform/prompt/WaitCursor.h"
 
 using namespace Qt::StringLiterals;
@@ -44,14 +44,14 @@ void buildMasterListSql(Query &q, const QString &master, const QString &list, in
 
 } // namespace
 
-TDatModSql::TDatModSql(TBookData &book) : TDatModSql(book.MainDatabase)
+TDatModSql::TDatModSql(TBookData &book) : TDatModSql(book.MainDatabase, book.Windows())
 {
     m_book = &book;
     book.SetQueryModule(this);
 }
 
-TDatModSql::TDatModSql(Database &db, THimokuCaches *caches, const TEngineWindows *windows)
-    : m_db(db), m_caches(caches), m_windows(windows), m_list(std::make_unique<Query>(db)), m_tax(std::make_unique<Query>(db)),
+TDatModSql::TDatModSql(Database &db, const TEngineWindows &windows, THimokuCaches *caches)
+    : m_db(db), m_caches(caches), m_windows(&windows), m_list(std::make_unique<Query>(db)), m_tax(std::make_unique<Query>(db)),
       m_himoku(std::make_unique<Query>(db)), m_simebi(std::make_unique<Query>(db))
 {
     ListSql = m_list.get();
@@ -196,7 +196,7 @@ const TEngineWindows &TDatModSql::windows() const
 {
     if (m_book)
         return m_book->Windows();
-    return m_windows ? *m_windows : TEngineWindows::none();
+    return *m_windows;
 }
 
 int TDatModSql::CheckBookHolidays(int year)

@@ -56,10 +56,9 @@ public:
     // book's windows and reloading its holidays after the calendar set some
     // up.
     explicit TDatModSql(TBookData &book);
-    // A query module on a database alone; the holidays the calendar sets up
-    // are reloaded into caches when given. It asks through windows when
-    // given.
-    explicit TDatModSql(Database &db, THimokuCaches *caches = nullptr, const TEngineWindows *windows = nullptr);
+    // A query module on a database alone, asking through windows; the
+    // holidays the calendar sets up are reloaded into caches when given.
+    TDatModSql(Database &db, const TEngineWindows &windows, THimokuCaches *caches = nullptr);
     ~TDatModSql() override;
     // The book object it was made for goes before it.
     void BookGone() { m_book = nullptr; }
@@ -112,6 +111,6 @@ private:
     // (BookGone).
     TBookData *m_book = nullptr;
     THimokuCaches *m_caches = nullptr;
-    const TEngineWindows *m_windows = nullptr;
+    const TEngineWindows *m_windows;
     std::unique_ptr<Query> m_list, m_tax, m_himoku, m_simebi;
 };

@@ -1,8 +1,9 @@
 #include "engine/DataSetActions.h"
 
+#include "engine/EngineWindows.h"
+
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
-#include "platform/prompt/Messages.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ bool TDataSetConfirmDelete::enabledFor(DataSet &dataSet) const
 }
 void TDataSetConfirmDelete::execute(DataSet &dataSet)
 {
-    if (MessageDlg(QStringLiteral("レコードを削除してもよいですか？"), MsgDlgType::Confirmation, mbOKCancel)
+    if (m_windows.message(QStringLiteral("レコードを削除してもよいですか？"), MsgDlgType::Confirmation, mbOKCancel)
         != mrCancel)
         dataSet.remove();
 }

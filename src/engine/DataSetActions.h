@@ -5,6 +5,7 @@
 
 class DataSet;
 class DataSource;
+class TEngineWindows;
 
 // Standard actions on the data set of a data source: save, cancel, revert,
 // delete, undo, copy, paste and append. Each enables itself from the state of
@@ -64,14 +65,21 @@ protected:
     void execute(DataSet &dataSet) override;
 };
 
-// Deletes the current record after "レコードを削除してもよいですか？".
+// Deletes the current record after "レコードを削除してもよいですか？", asked
+// through windows.
 class TDataSetConfirmDelete : public TDataSetAction
 {
 public:
-    using TDataSetAction::TDataSetAction;
+    explicit TDataSetConfirmDelete(const TEngineWindows &windows, QObject *parent = nullptr)
+        : TDataSetAction(parent), m_windows(windows)
+    {
+    }
 protected:
     bool enabledFor(DataSet &dataSet) const override;
     void execute(DataSet &dataSet) override;
+
+private:
+    const TEngineWindows &m_windows;
 };
 
 // Takes back the last change and shows the record it touched.

@@ -2,6 +2,7 @@
 
 #include "engine/Book.h"
 #include "engine/BookData.h"
+#include "engine/EngineWindows.h"
 #include "engine/HimokuCache.h"
 #include "engine/Holidays.h"
 #include "engine/MasterCodes.h"
@@ -10,7 +11,6 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
-#include "platform/prompt/Messages.h"
 
 namespace {
 
@@ -58,14 +58,14 @@ Currency SumMeisaiKingaku(DataSet &dataSet)
     return sum;
 }
 
-bool ConfirmSaveChanges(TBookData *book, ClientDataSet &dataSet)
+bool ConfirmSaveChanges(const TEngineWindows &windows, TBookData *book, ClientDataSet &dataSet)
 {
     if (!dataSet.isActive())
         return true;
     dataSet.checkBrowseMode();
     if (dataSet.changeCount() == 0)
         return true;
-    switch (MessageDlg(QStringLiteral("変更を保存しますか？"), MsgDlgType::Information, mbYesNoCancel)) {
+    switch (windows.message(QStringLiteral("変更を保存しますか？"), MsgDlgType::Information, mbYesNoCancel)) {
     case mrYes:
         dataSet.applyUpdates(-1);
         if (book) {

@@ -6,6 +6,7 @@
 
 class ClientDataSet;
 class DataSet;
+class TEngineWindows;
 class TBookData;
 struct TBook;
 struct THimokuCaches;
@@ -20,7 +21,7 @@ Currency SumMeisaiKingaku(DataSet &dataSet);
 // Before leaving a client data set: with pending changes asks "変更を保存しますか？"
 // (Yes applies them and flushes book, No drops them); false only
 // for キャンセル, when the caller must stay.
-bool ConfirmSaveChanges(TBookData *book, ClientDataSet &dataSet);
+bool ConfirmSaveChanges(const TEngineWindows &windows, TBookData *book, ClientDataSet &dataSet);
 
 // The payment day of an account for the accounting month (nendo, month): its
 // cycle and payment day from the book's visible-category cache, the book's

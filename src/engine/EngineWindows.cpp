@@ -3,7 +3,6 @@
 #include "engine/DatModSql.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/ClientDataSet.h"
-#include "platform/prompt/Messages.h"
 #include "platform/system/DriveInfo.h"
 
 namespace {
@@ -29,6 +28,13 @@ public:
     bool askArchive(ArchiveMessageKind, ArchiveButtons, const QString &) const override { return false; }
     bool isRemovableDrive(const QString &) const override { return false; }
     bool askKeptCopyKey(const QString &, QString &) const override { return false; }
+    int message(const QString &, MsgDlgType, MsgDlgButtons buttons) const override
+    {
+        return ClosedMessageAnswer(buttons);
+    }
+    bool askText(const QString &, const QString &, QString &) const override { return false; }
+    QString askFolder(const QString &, const QString &) const override { return {}; }
+    void showError(const QString &) const override {}
 };
 
 } // namespace

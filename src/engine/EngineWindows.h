@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include "engine/KeptLines.h"
+#include "platform/prompt/MessageKinds.h"
 
 class ClientDataSet;
 class Database;
@@ -87,12 +88,27 @@ public:
     // cancelled.
     virtual bool askKeptCopyKey(const QString &prompt, QString &key) const = 0;
 
-    // The windows that show nothing, which every session starts with and
-    // the engine's routines use when no person is there to ask: no bar, no
-    // calendar, no dialog, no box; each question gets the cautious answer
-    // (a cancel, a stopped save, no first book, no chooser, no password, no
-    // lines kept, No to every archive's question, no key), a drive is taken
-    // as fixed (no one is there to change its medium), the holidays are
-    // checked by the query module and the room is read from the drive.
+    // A message, or a question put with buttons (MsgDlgBtn combined): the
+    // button pressed (mrOk, mrYes, mrNo, mrCancel...).
+    virtual int message(const QString &text, MsgDlgType type, MsgDlgButtons buttons) const = 0;
+    // A line of text asked under caption with prompt: true and the text in
+    // value after OK, false (value kept) when cancelled.
+    virtual bool askText(const QString &caption, const QString &prompt, QString &value) const = 0;
+    // A folder asked with title, starting at startFolder: the folder chosen,
+    // empty when cancelled.
+    virtual QString askFolder(const QString &title, const QString &startFolder) const = 0;
+    // The error that ended a piece of work, in the box of an unexpected error.
+    virtual void showError(const QString &text) const = 0;
+
+    // The windows that show nothing, for work no person watches and that is
+    // handed them by name (a throwaway unpack, a comparison, a book made to
+    // be read): no bar, no calendar, no dialog, no box, no message; each
+    // question gets the cautious answer (a cancel, a stopped save, no first
+    // book, no chooser, no password, no lines kept, No to every archive's
+    // question, no key, the answer closing a message's window gives:
+    // キャンセル, else いいえ, else OK), a drive is taken as fixed (no one is
+    // there to change its medium), the holidays are checked by the query
+    // module and the room is read from the drive. Nothing falls back on
+    // them: whoever asks is handed the windows to ask through.
     static const TEngineWindows &none();
 };

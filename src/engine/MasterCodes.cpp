@@ -5,12 +5,12 @@
 #include <QList>
 
 #include "engine/BookData.h"
+#include "engine/EngineWindows.h"
 #include "engine/RecordNumbers.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Table.h"
-#include "platform/prompt/Messages.h"
 
 namespace {
 
@@ -65,14 +65,14 @@ const QString kAlreadyListed = QStringLiteral("すでに登録されています
 // Finds (category, parent, child) in a choice list: a visible entry is told and
 // refused, a hidden one shown again; otherwise a visible entry is appended.
 // A new master row cannot be listed yet, so search is false for it.
-bool addListEntry(Table &list, int category, int parent, int child, bool search = true)
+bool addListEntry(const TBookData &data, Table &list, int category, int parent, int child, bool search = true)
 {
     ensureOpen(list);
     const QString keys = QStringLiteral("HIMOKUCODE;OYACODE;KOCODE");
     if (search && list.locate(keys, QVariantList{category, parent, child})) {
         Field *visible = list.fieldByName(QStringLiteral("VISIBLE"));
         if (visible->asBoolean()) {
-            MessageDlg(kAlreadyListed, MsgDlgType::Information, mbOK);
+            data.Windows().message(kAlreadyListed, MsgDlgType::Information, mbOK);
             return false;
         }
         list.edit();
@@ -245,7 +245,7 @@ bool AddHinmeiListItem(TBookData &data, int category, int itemCode, const QStrin
 {
     bool added = false;
     itemCode = resolveItem(data, itemCode, name, zeiAtukai, quantity, amount, added);
-    return addListEntry(*data.HinmeiLstTbl, category, itemCode, 0, !added);
+    return addListEntry(data, *data.HinmeiLstTbl, category, itemCode, 0, !added);
 }
 
 bool AddHinmeiListSubItem(TBookData &data, int category, int parentCode, int itemCode, const QString &name,
@@ -255,7 +255,7 @@ bool AddHinmeiListSubItem(TBookData &data, int category, int parentCode, int ite
         return false;
     bool added = false;
     itemCode = resolveItem(data, itemCode, name, zeiAtukai, quantity, amount, added);
-    return addListEntry(*data.HinmeiLstTbl, category, parentCode, itemCode, !added);
+    return addListEntry(data, *data.HinmeiLstTbl, category, parentCode, itemCode, !added);
 }
 
 bool AddShopListItem(TBookData &data, int category, int shopCode, const QString &name)
@@ -264,7 +264,7 @@ bool AddShopListItem(TBookData &data, int category, int shopCode, const QString 
         bool added = false;
         shopCode = GetOrAddCode(*data.ShopMstTbl, name, added);
     }
-    return addListEntry(*data.ShopLstTbl, category, shopCode, 0);
+    return addListEntry(data, *data.ShopLstTbl, category, shopCode, 0);
 }
 
 bool AddShopListSubItem(TBookData &data, int category, int parentCode, int shopCode, const QString &name)
@@ -275,7 +275,7 @@ bool AddShopListSubItem(TBookData &data, int category, int parentCode, int shopC
         bool added = false;
         shopCode = GetOrAddCode(*data.ShopMstTbl, name, added);
     }
-    return addListEntry(*data.ShopLstTbl, category, parentCode, shopCode);
+    return addListEntry(data, *data.ShopLstTbl, category, parentCode, shopCode);
 }
 
 bool AddPerson(TBookData &data, const QString &name)
@@ -285,7 +285,7 @@ bool AddPerson(TBookData &data, const QString &name)
     Field *visible = persons.fieldByName(QStringLiteral("VISIBLE"));
     if (persons.locate(kName, name)) {
         if (visible->asBoolean()) {
-            MessageDlg(kAlreadyListed, MsgDlgType::Information, mbOK);
+            data.Windows().message(kAlreadyListed, MsgDlgType::Information, mbOK);
             return false;
         }
         persons.edit();

@@ -6,6 +6,7 @@
 #include "engine/Book.h"
 #include "engine/BookData.h"
 #include "engine/DatModEvents.h"
+#include "engine/EngineWindows.h"
 #include "engine/HimokuCache.h"
 #include "engine/MasterCodes.h"
 #include "engine/MeisaiClientDataSet.h"
@@ -14,7 +15,6 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
-#include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
 
 namespace {
@@ -382,18 +382,18 @@ void SetAiteSelfCode(Field &field, const QVariant &value)
     fld(*ds, toKasi ? "KASICODE" : "KARICODE")->setValue(value);
 }
 
-bool CanEditMeisaiLine(DataSet &dataSet, Field *field, const QDate &date)
+bool CanEditMeisaiLine(const TEngineWindows &windows, DataSet &dataSet, Field *field, const QDate &date)
 {
     auto *ds = MeisaiState(&dataSet);
     if (ds && ds->CltLockDate.isValid()
         && (ds->IsLockedRecord() || (field && field->dataType() == FieldType::Date && lockedDate(*ds, date)))) {
-        MessageDlg(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information, mbOK);
+        windows.message(QString::fromUtf16(kLockedDateMessage), MsgDlgType::Information, mbOK);
         return false;
     }
     // A line another kind of input owns is read-only in the grid; a picked value
     // must not change it either.
     if (ds && ds->DataStyle() == TInputMode::Table && !dataSet.isEmpty() && ds->IsForeignRecord()) {
-        MessageDlg(QStringLiteral("レシート、もしくは、クレジット入力されたデータは\r通常入力では変更できません。"),
+        windows.message(QStringLiteral("レシート、もしくは、クレジット入力されたデータは\r通常入力では変更できません。"),
                    MsgDlgType::Information, mbOK);
         return false;
     }
@@ -463,7 +463,7 @@ void SetMeisaiFieldValue(const TBook &book, Field *field, int writeMode, bool ne
             AppendMeisaiLine(book.data, *ds);
             go = true;
         } else {
-            go = CanEditMeisaiLine(*ds, &target(), date);
+            go = CanEditMeisaiLine(book.data->Windows(), *ds, &target(), date);
         }
         break;
     case wmAdd:
@@ -472,7 +472,7 @@ void SetMeisaiFieldValue(const TBook &book, Field *field, int writeMode, bool ne
         break;
     case wmChange:
     case wmNewLine:
-        go = CanEditMeisaiLine(*ds, &target(), date);
+        go = CanEditMeisaiLine(book.data->Windows(), *ds, &target(), date);
         break;
     default:
         break;

@@ -6,6 +6,7 @@
 
 class DataSet;
 class Field;
+class TEngineWindows;
 class TBookData;
 struct TBook;
 
@@ -41,4 +42,4 @@ void ApplyPickedValue(const TBook &book, DataSet &dataSet, Field &field, int cod
 
 // The lock and style check before a line is changed by a picked value; shows
 // the refusal and returns false.
-bool CanEditMeisaiLine(DataSet &dataSet, Field *field, const QDate &date);
+bool CanEditMeisaiLine(const TEngineWindows &windows, DataSet &dataSet, Field *field, const QDate &date);

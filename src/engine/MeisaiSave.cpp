@@ -8,6 +8,7 @@
 #include "engine/BookCodes.h"
 #include "engine/Book.h"
 #include "engine/BookData.h"
+#include "engine/EngineWindows.h"
 #include "engine/HimokuCache.h"
 #include "engine/JournalRules.h"
 #include "engine/MasterCodes.h"
@@ -19,7 +20,6 @@
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Provider.h"
-#include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
 
 namespace {
@@ -34,9 +34,9 @@ int intOf(DataSet &ds, const char *name)
     return ds.fieldByName(QLatin1String(name))->asInteger();
 }
 
-bool refuse(const QString &text)
+bool refuse(const TBook &book, const QString &text)
 {
-    MessageDlg(text, MsgDlgType::Information, mbOK);
+    book.data->Windows().message(text, MsgDlgType::Information, mbOK);
     return false;
 }
 
@@ -58,10 +58,10 @@ bool isLockedChange(const TBook &book, ClientDataSet &ds)
         return false;
     Field *date = ds.fieldByName(QStringLiteral("RECDATE"));
     if (status != UpdateStatus::Deleted && !date->isNull() && date->asDate() <= lock)
-        return refuse(QStringLiteral("編集ロックされた日付の明細があります。")), true;
+        return refuse(book, QStringLiteral("編集ロックされた日付の明細があります。")), true;
     const QVariant old = date->oldValue();
     if (status != UpdateStatus::Inserted && old.isValid() && !old.isNull() && old.toDate() <= lock)
-        return refuse(QStringLiteral("編集ロックされた日付の明細が修正されています。")), true;
+        return refuse(book, QStringLiteral("編集ロックされた日付の明細が修正されています。")), true;
     return false;
 }
 
@@ -99,27 +99,27 @@ bool checkLineCodes(const TBook &book, DataSet &ds)
             kasiMsg = QStringLiteral("出金口座が未定です。");
         }
         if (kari <= 0)
-            return refuse(kariMsg);
+            return refuse(book, kariMsg);
         if (kasi <= 0)
-            return refuse(kasiMsg);
+            return refuse(book, kasiMsg);
         if (kari == kasi)
-            return refuse(QString::fromUtf16(kLineSameSidesMessage));
+            return refuse(book, QString::fromUtf16(kLineSameSidesMessage));
     } else {
         const int aite = bookableCode(intOf(ds, "AiteCode"));
         const int self = bookableCode(intOf(ds, "SelfCode"));
         if (aite <= 0)
-            return refuse(QStringLiteral("費目もしく相手口座が未定です。"));
+            return refuse(book, QStringLiteral("費目もしく相手口座が未定です。"));
         if (self <= 0)
-            return refuse(QStringLiteral("口座が未定です。"));
+            return refuse(book, QStringLiteral("口座が未定です。"));
         if (kari <= 0)
-            return refuse(QStringLiteral("入金先が未定です。"));
+            return refuse(book, QStringLiteral("入金先が未定です。"));
         if (kasi <= 0)
-            return refuse(QStringLiteral("出金元が未定です。"));
+            return refuse(book, QStringLiteral("出金元が未定です。"));
         if (aite == self)
-            return refuse(QString::fromUtf16(kLineSameSidesMessage));
+            return refuse(book, QString::fromUtf16(kLineSameSidesMessage));
     }
     if (ds.fieldByName(QStringLiteral("RECDATE"))->isNull())
-        return refuse(QStringLiteral("日付が未定です。"));
+        return refuse(book, QStringLiteral("日付が未定です。"));
     return true;
 }
 
@@ -157,7 +157,7 @@ bool checkKnownCodes(const TBook &book, ClientDataSet &ds, bool tableMode)
     const QStringList unknown = UnknownJournalCodes(*book.caches, book.data->MainDatabase, himoku, masters);
     if (unknown.isEmpty())
         return true;
-    return refuse(UnknownJournalCodesMessage(unknown));
+    return refuse(book, UnknownJournalCodesMessage(unknown));
 }
 
 // Restores the pending edit and the positions the save moved, whatever way it ends.
@@ -202,19 +202,19 @@ bool askBillPay(const TBook &book)
     if (!m.CltNeedBillPay)
         return true;
     if (!st.ReceiptCltPayDate.isValid()) {
-        if (MessageDlg(QStringLiteral("引落日が指定されていません。\r自動引落を使用しますか？"), MsgDlgType::Information,
+        if (book.data->Windows().message(QStringLiteral("引落日が指定されていません。\r自動引落を使用しますか？"), MsgDlgType::Information,
                        mbYesNo) == mrYes)
             return false;
         m.CltNeedBillPay = false;
     }
     if (m.CltNeedBillPay && st.ReceiptCltPayKouza < 100) {
-        if (MessageDlg(QStringLiteral("引落口座が指定されていません。\r自動引落を使用しますか？"),
+        if (book.data->Windows().message(QStringLiteral("引落口座が指定されていません。\r自動引落を使用しますか？"),
                        MsgDlgType::Information, mbYesNo) == mrYes)
             return false;
         m.CltNeedBillPay = false;
     }
     if (m.CltNeedBillPay && st.ReceiptCltPayKouza == st.ReceiptCltCreditCode) {
-        MessageDlg(QStringLiteral("引落口座が同じクレジット口座からになっています"), MsgDlgType::Error, mbOK);
+        book.data->Windows().message(QStringLiteral("引落口座が同じクレジット口座からになっています"), MsgDlgType::Error, mbOK);
         return false;
     }
     return true;
@@ -304,7 +304,7 @@ bool ValidateMeisaiLines(const TBook &book)
         if (Field *amount = ds.fieldByName(QStringLiteral("KINGAKU"));
             amount->isNull() && ds.updateStatus() == UpdateStatus::Modified && amount->oldValue().isValid()
             && !amount->oldValue().isNull())
-            return refuse(QStringLiteral("金額が未定です。\r金額を入れるか、その行を削除してください。"));
+            return refuse(book, QStringLiteral("金額が未定です。\r金額を入れるか、その行を削除してください。"));
         ds.next();
     }
     if (!checkKnownCodes(book, ds, table))
@@ -351,7 +351,7 @@ bool NumberMeisaiLines(const TBook &book)
             ++unnumbered;
     int nextDataNo = unnumbered > 0 ? RecordNumbers::GetNewDataNos(db, QStringLiteral("Master.DB"), unnumbered) : 0;
     if (unnumbered > 0 && nextDataNo <= 0)
-        return refuse(QStringLiteral("データ番号を取得できません。"));
+        return refuse(book, QStringLiteral("データ番号を取得できません。"));
     for (ds.first(); !ds.eof(); ds.next()) {
         if (style == TInputMode::Table && foreignInTable(ds))
             continue;
@@ -367,10 +367,10 @@ bool NumberMeisaiLines(const TBook &book)
             const int credit = st.ReceiptCltCreditCode;
             if (credit < 100) {
                 if (page == TFrameKind::Income)
-                    return refuse(QStringLiteral("振込先が指定されていません。"));
+                    return refuse(book, QStringLiteral("振込先が指定されていません。"));
                 if (page == TFrameKind::Transfer && style == TInputMode::Voucher)
-                    return refuse(QStringLiteral("金券口座が指定されていません。"));
-                return refuse(QStringLiteral("クレジット口座が指定されていません。"));
+                    return refuse(book, QStringLiteral("金券口座が指定されていません。"));
+                return refuse(book, QStringLiteral("クレジット口座が指定されていません。"));
             }
             if (page == TFrameKind::Income) {
                 f("KARICODE")->setValue(credit);
@@ -385,9 +385,9 @@ bool NumberMeisaiLines(const TBook &book)
             }
         }
         if (GetHimokuKind(*book.caches, f("KARICODE")->asInteger()) == THimokuKind::Income)
-            return refuse(QStringLiteral("収入費目へ入金できません。"));
+            return refuse(book, QStringLiteral("収入費目へ入金できません。"));
         if (GetHimokuKind(*book.caches, f("KASICODE")->asInteger()) == THimokuKind::Expense)
-            return refuse(QStringLiteral("支出費目から出金できません。"));
+            return refuse(book, QStringLiteral("支出費目から出金できません。"));
         if (f("HINMEICODE")->asInteger() == -1)
             f("HINMEICODE")->setValue(masterCode(book, "HinmeiMast.db", f("HinmeiName")->asString(), true));
         if (style == TInputMode::Receipt) {
@@ -544,7 +544,7 @@ bool ApplyMeisaiUpdates(const TBook &book)
                     throw;
                 } catch (const std::exception &e) {
                     rollBack();
-                    MessageDlg(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
+                    book.data->Windows().message(QString::fromUtf8(e.what()), MsgDlgType::Error, mbOK);
                     return false;
                 }
             } else {
@@ -578,7 +578,7 @@ bool ApplyMeisaiUpdates(const TBook &book)
                         // transaction commits: rolled back, the log stays as
                         // the user made it and the book as it was.
                         rollBack();
-                        MessageDlg(QStringLiteral("保存できませんでした。\r") + QString::fromUtf8(e.what()),
+                        book.data->Windows().message(QStringLiteral("保存できませんでした。\r") + QString::fromUtf8(e.what()),
                                    MsgDlgType::Error, mbOK);
                         return false;
                     }

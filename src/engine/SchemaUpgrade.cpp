@@ -3,11 +3,11 @@
 #include <QFile>
 
 #include "engine/BookSchema.h"
+#include "engine/EngineWindows.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/RecordNumbers.h"
 #include "engine/SchemaUpgradeFirst.h"
 #include "platform/db/Database.h"
-#include "platform/prompt/Messages.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ int CurrentBookLevel()
     return BookSchema::Level;
 }
 
-void UpgradeBookSchema(Database &db, const QString &folder)
+void UpgradeBookSchema(const TEngineWindows &windows, Database &db, const QString &folder)
 {
     TMyMemIniFile ini(TMyMemIniFile::fileIn(folder));
     int level = ini.ReadOrWriteInteger(QStringLiteral("DataLevel"), QStringLiteral("DataLevel"), 0);
@@ -96,7 +96,7 @@ void UpgradeBookSchema(Database &db, const QString &folder)
     // A book that has the 2007 holidays already is not asked again.
     const bool showaDay = level <= 4
         && db.scalar(QStringLiteral("SELECT COUNT(*) FROM DateMast WHERE NAME = '昭和の日'")).toInt() == 0
-        && MessageDlg(QStringLiteral("2007年より4月29日を昭和の日、5月4日を緑の日\rに修正してよろしいですか？"),
+        && windows.message(QStringLiteral("2007年より4月29日を昭和の日、5月4日を緑の日\rに修正してよろしいですか？"),
                       MsgDlgType::Information, mbOKCancel)
             == mrOk;
 

@@ -11,9 +11,9 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "engine/EngineWindows.h"
 #include "engine/FormatSettings.h"
 #include "engine/Vocabulary.h"
-#include "platform/prompt/Messages.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/Folders.h"
@@ -447,7 +447,7 @@ bool SamePath(const QString &a, const QString &b)
     return QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
-bool CheckFolderWritable(const QString &folder, FolderLife life)
+bool CheckFolderWritable(const TEngineWindows &windows, const QString &folder, FolderLife life)
 {
     const QFileInfo info(folder);
     if (!folder.isEmpty() && !info.exists() && !info.isSymLink()) {
@@ -457,11 +457,11 @@ bool CheckFolderWritable(const QString &folder, FolderLife life)
         QString why;
         if (life == FolderLife::ThisRun ? QDir().mkpath(folder) : FileOps::makeFolder(folder, &why))
             return true;
-        MessageDlg(QStringLiteral("指定されたフォルダは作成できません。\r") + why, MsgDlgType::Error, mbOK);
+        windows.message(QStringLiteral("指定されたフォルダは作成できません。\r") + why, MsgDlgType::Error, mbOK);
         return false;
     }
-    const auto refuse = [] {
-        MessageDlg(QStringLiteral("指定されたフォルダは使用できません。\rファイル操作権限など確認してください。"),
+    const auto refuse = [&windows] {
+        windows.message(QStringLiteral("指定されたフォルダは使用できません。\rファイル操作権限など確認してください。"),
                    MsgDlgType::Error, mbOK);
         return false;
     };

@@ -8,6 +8,8 @@
 
 #include "platform/db/Currency.h"
 
+class TEngineWindows;
+
 // Small stateless routines shared by the data layer, the pages and the dialogs:
 // rounding, amount text and one-operator amount expressions, LIKE operands and
 // pattern escapes, folders and file operations, colours.
@@ -155,7 +157,7 @@ enum class FolderLife { Lasting, ThisRun };
 // when that fails). In an existing folder the file "Writetest.Txt" is made and
 // deleted; any failure shows "指定されたフォルダは使用できません。…". Both
 // messages are error dialogs with OK, and the answer is then false.
-bool CheckFolderWritable(const QString &folder, FolderLife life = FolderLife::Lasting);
+bool CheckFolderWritable(const TEngineWindows &windows, const QString &folder, FolderLife life = FolderLife::Lasting);
 // Silent copy and delete (see FileOps): no questions, true when all went well.
 bool ShellCopyFiles(const QString &from, const QString &to);
 bool ShellDeleteFiles(const QString &path, bool noErrorUi = false);

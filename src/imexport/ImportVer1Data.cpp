@@ -1,6 +1,7 @@
 #include "imexport/ImportVer1Data.h"
 
 #include "dialogs/ModalForm.h"
+#include "engine/BookData.h"
 #include "session/BookFolders.h"
 #include "imexport/FormHenkan.h"
 #include "imexport/FormOldDataInport.h"
@@ -18,7 +19,7 @@ int ImportVer1Data(const TBook &book, TBookOpener *books)
     }
     QString name = NewBookName(book.reg);
     // A cancelled name is no conversion: the callers take only mrOk for a book.
-    if (!AskNewBookName(book.reg, name) || name.isEmpty())
+    if (!AskNewBookName(book.data->Windows(), book.reg, name) || name.isEmpty())
         return mrNo;
     TFormHenkan henkan(book, books);
     henkan.OldFolder = oldFolder;

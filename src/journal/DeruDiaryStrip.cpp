@@ -15,7 +15,7 @@
 #include "engine/BookData.h"
 #include "engine/Book.h"
 #include "engine/TextFile.h"
-#include "engine/TextFileSave.h"
+#include "pagekit/TextFileSave.h"
 #include "engine/Vocabulary.h"
 #include "journal/DeruLook.h"
 #include "journal/DeruPageSettings.h"

@@ -78,7 +78,7 @@ bool TDeruOldValues::EditLineIfAllowed()
         AppendMeisaiLine(m_page.pageContext().book.data, *m);
         return true;
     }
-    if (!CanEditMeisaiLine(*m, nullptr, QDate()))
+    if (!CanEditMeisaiLine(m_page.pageContext().book.data->Windows(), *m, nullptr, QDate()))
         return false;
     m->edit();
     return true;

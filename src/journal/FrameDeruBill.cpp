@@ -49,7 +49,7 @@ void TFrameDeru::InstallAutoWithdrawal(TMeisaiHooks &hooks)
         if (numbering)
             numbering(ds);
         if (auto *lines = MeisaiState(&ds))
-            withdrawal->Prepare(book.db(), *lines, *book.save, book.values->CurLockDate);
+            withdrawal->Prepare(book.data->Windows(), book.db(), *lines, *book.save, book.values->CurLockDate);
     };
     hooks.OnWriteInTransaction = [withdrawal, book = m_context.book](DataSet &ds) {
         if (auto *lines = MeisaiState(&ds))

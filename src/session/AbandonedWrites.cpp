@@ -15,7 +15,6 @@
 #include "session/DatModBackUp.h"
 #include "session/DataPassword.h"
 #include "session/KeptCopies.h"
-#include "platform/prompt/Messages.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/Folders.h"
 
@@ -72,6 +71,7 @@ namespace {
 
 bool isWholeBookArchive(const QString &file)
 {
+    // Only read to be judged: nothing is asked or shown.
     TBackUp archive(TEngineWindows::none());
     archive.BackUpFileName = file;
     archive.DataKind = BookArchiveKind;
@@ -196,8 +196,8 @@ void TDatMod::FinishAbandonedWork(const QString &folder)
 void TDatMod::SayLeftovers(const QStringList &stuck, const QStringList &said)
 {
     for (const QString &text : said)
-        MessageDlg(text, MsgDlgType::Warning, mbOK);
+        Windows().message(text, MsgDlgType::Warning, mbOK);
     if (!stuck.isEmpty())
-        MessageDlg(QStringLiteral("作業の途中で残った次の一時ファイルを削除できません。\r") + stuck.join(QLatin1Char('\r')),
+        Windows().message(QStringLiteral("作業の途中で残った次の一時ファイルを削除できません。\r") + stuck.join(QLatin1Char('\r')),
                    MsgDlgType::Warning, mbOK);
 }

@@ -9,7 +9,6 @@
 #include "session/DatModBackUp.h"
 #include "engine/MyRegistryIniFile.h"
 #include "platform/db/Database.h"
-#include "platform/prompt/Messages.h"
 #include "platform/system/Exception.h"
 #include "platform/system/Folders.h"
 #include "platform/system/ShiftJis.h"
@@ -77,12 +76,12 @@ QString BookNameFault(const QString &name)
     return QString();
 }
 
-bool CheckBookName(const QString &name)
+bool CheckBookName(const TEngineWindows &windows, const QString &name)
 {
     const QString fault = BookNameFault(name);
     if (fault.isEmpty())
         return true;
-    MessageDlg(fault, MsgDlgType::Error, mbOK);
+    windows.message(fault, MsgDlgType::Error, mbOK);
     return false;
 }
 
@@ -112,7 +111,7 @@ bool CreateBookFromTemplate(const TEngineWindows &windows, const QString &folder
     try {
         return archive.Restore();
     } catch (const EBackUpError &e) {
-        MessageDlg(e.message(), MsgDlgType::Error, mbOK);
+        windows.message(e.message(), MsgDlgType::Error, mbOK);
         return false;
     }
 }
@@ -199,13 +198,13 @@ QString CurrentBookName(TMyRegistryIniFile *userStore)
     return store(userStore).ReadOrWriteString(CurrentSection, CurrentKey, QStringLiteral("Default"));
 }
 
-bool AskBookName(QString &name, const std::function<BookNameCheck(const QString &)> &check)
+bool AskBookName(const TEngineWindows &windows, QString &name, const std::function<BookNameCheck(const QString &)> &check)
 {
     const QString caption = QStringLiteral("データベース登録");
     QString prompt = QStringLiteral("データの名称を入力してください。");
     QString text = name;
     for (;;) {
-        if (!InputQuery(caption, prompt, text))
+        if (!windows.askText(caption, prompt, text))
             return false;
         if (text.isEmpty())
             return false;
@@ -222,11 +221,11 @@ bool AskBookName(QString &name, const std::function<BookNameCheck(const QString 
     }
 }
 
-bool AskNewBookName(TMyRegistryIniFile *userStore, QString &name)
+bool AskNewBookName(const TEngineWindows &windows, TMyRegistryIniFile *userStore, QString &name)
 {
-    return AskBookName(name, [userStore](const QString &text) {
+    return AskBookName(windows, name, [&windows, userStore](const QString &text) {
         if (store(userStore).valueExists(FoldersSection, text))
             return BookNameCheck::Taken;
-        return CheckBookName(text) ? BookNameCheck::Ok : BookNameCheck::Bad;
+        return CheckBookName(windows, text) ? BookNameCheck::Ok : BookNameCheck::Bad;
     });
 }

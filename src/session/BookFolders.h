@@ -29,8 +29,8 @@ void NewBookName(TMyRegistryIniFile *userStore, QString &name);
 // may hold, a control character, or a character Shift-JIS cannot hold (the
 // book's archives carry the name in it).
 QString BookNameFault(const QString &name);
-// Shows the fault (error, OK) and answers false; true for a usable name.
-bool CheckBookName(const QString &name);
+// Shows the fault (error, OK) through windows and answers false; true for a usable name.
+bool CheckBookName(const TEngineWindows &windows, const QString &name);
 
 // The template archive: the program's folder, else the installed data folder.
 // POMU_TEMPLATE names another file (the build tree's, for the tests).
@@ -67,9 +67,9 @@ QString CurrentBookName(TMyRegistryIniFile *userStore);
 // why) is asked again as it was.
 enum class BookNameCheck { Ok, Taken, Bad };
 
-// Asks the name of a book to register ("データベース登録") until `check` finds
+// Asks the name of a book to register ("データベース登録") through windows until `check` finds
 // it Ok; false when cancelled or left empty (name unchanged then).
-bool AskBookName(QString &name, const std::function<BookNameCheck(const QString &)> &check);
+bool AskBookName(const TEngineWindows &windows, QString &name, const std::function<BookNameCheck(const QString &)> &check);
 
 // AskBookName refusing names registered already or that cannot be a folder name.
-bool AskNewBookName(TMyRegistryIniFile *userStore, QString &name);
+bool AskNewBookName(const TEngineWindows &windows, TMyRegistryIniFile *userStore, QString &name);

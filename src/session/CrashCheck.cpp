@@ -34,7 +34,6 @@
 #include "engine/MasterTotals.h"
 #include "engine/Utils.h"
 #include "engine/WorkProgress.h"
-#include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitBars.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
@@ -522,7 +521,7 @@ void TCrashCheck::typedLinesAfterReopen()
             FileOps::syncFolder(QFileInfo(m_keptLinesFile).absolutePath());
         keptLinesSaid();
     } else if (const QString note = mendedBookNote(); !note.isEmpty()) {
-        MessageDlg(note, MsgDlgType::Warning, mbOK);
+        m_session.windows().message(note, MsgDlgType::Warning, mbOK);
         keptLinesSaid();
     }
     m_keptLinesFile.clear();
@@ -607,7 +606,7 @@ void TCrashCheck::sayMended(const QString &keptAsFound, const QString &more)
     owed.kind = TOwedNote::Kind::Mended;
     owed.file = keptAsFound;
     const bool recorded = OweNote(folder, m_session.bookName(), owed);
-    MessageDlg(DerivedDataMendedText(keptAsFound) + (more.isEmpty() ? QString() : QStringLiteral("\r\r") + more),
+    m_session.windows().message(DerivedDataMendedText(keptAsFound) + (more.isEmpty() ? QString() : QStringLiteral("\r\r") + more),
                MsgDlgType::Information, mbOK);
     if (recorded)
         PayNote(folder, m_session.bookName(), keptAsFound);
@@ -625,7 +624,7 @@ void TCrashCheck::sayDamaged(const QString &databaseFile, const QStringList &fin
     if (!detail.isEmpty())
         text += QStringLiteral("\r\r（詳細）") + detail;
     const bool namesKeptLines = !m_keptLinesNote.isEmpty();
-    MessageDlg(text, MsgDlgType::Error, mbOK);
+    m_session.windows().message(text, MsgDlgType::Error, mbOK);
     if (namesKeptLines)
         keptLinesSaid();
 }

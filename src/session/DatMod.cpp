@@ -52,7 +52,6 @@
 #include "platform/db/Provider.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
-#include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
@@ -66,7 +65,7 @@ const QString WorkFolderName = QStringLiteral("PomuTempDir");
 // An existing file of the book that this user cannot open for writing is said
 // (what names it, the file, the system's reason) and refuses the opening; a
 // missing one is made later and passes.
-bool refusedForWriting(const QString &path, const QString &what)
+bool refusedForWriting(const TEngineWindows &windows, const QString &path, const QString &what)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd >= 0) {
@@ -76,7 +75,7 @@ bool refusedForWriting(const QString &path, const QString &what)
     if (errno == ENOENT)
         return false;
     const int error = errno;
-    MessageDlg(what + QStringLiteral("に書き込めないため、家計簿を開けません。\r") + path
+    windows.message(what + QStringLiteral("に書き込めないため、家計簿を開けません。\r") + path
                    + QStringLiteral("\rファイルの書き込み権限を確認してください。\r(")
                    + QString::fromLocal8Bit(strerror(error)) + QLatin1Char(')'),
                MsgDlgType::Error, mbOK);
@@ -96,12 +95,12 @@ QString TDatMod::ErrorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-TDatMod::TDatMod(QObject *parent)
+TDatMod::TDatMod(const TEngineWindows &windows, QObject *parent)
     // The user's settings store and the book object, made once for the
     // session's whole life: the values and caches of one book stay readable
     // after it closes, until the next one opens.
-    : QObject(parent), m_userIni(std::make_unique<TMyRegistryIniFile>()), m_data(m_userIni.get()),
-      m_windows(&TEngineWindows::none()), m_crashCheckSide(std::make_unique<CrashCheckSide>(*this)),
+    : QObject(parent), m_userIni(std::make_unique<TMyRegistryIniFile>()), m_data(m_userIni.get(), windows),
+      m_windows(&windows), m_crashCheckSide(std::make_unique<CrashCheckSide>(*this)),
       m_crashCheck(std::make_unique<TCrashCheck>(*m_crashCheckSide))
 {
     // Damage a page's reading meets is said once, as the check would say it.
@@ -154,22 +153,22 @@ bool TDatMod::EnsureWorkFolders()
         return true;
     const QString systemTemp = GetTempFolder();
     QString folder = JoinPath(systemTemp, WorkFolderName);
-    bool ready = CheckFolderWritable(folder, FolderLife::ThisRun);
+    bool ready = CheckFolderWritable(Windows(), folder, FolderLife::ThisRun);
     if (!ready) {
         const QString chosenBefore = m_userIni->readString(QStringLiteral("BDEFolders"), WorkFolderName, QString());
         if (!chosenBefore.isEmpty()) {
             folder = JoinPath(chosenBefore, WorkFolderName);
-            ready = CheckFolderWritable(folder, FolderLife::ThisRun);
+            ready = CheckFolderWritable(Windows(), folder, FolderLife::ThisRun);
         }
     }
     if (!ready) {
         const QString chosen =
-            AskForFolder(QStringLiteral("作業用フォルダの場所を指定してください。"), QString());
+            Windows().askFolder(QStringLiteral("作業用フォルダの場所を指定してください。"), QString());
         if (chosen.isEmpty())
             return false;
         folder = JoinPath(chosen, WorkFolderName);
-        if (!CheckFolderWritable(folder, FolderLife::ThisRun)) {
-            MessageDlg(QStringLiteral("指定されたフォルダは使用できません。\rファイル操作権限など確認してください。"),
+        if (!CheckFolderWritable(Windows(), folder, FolderLife::ThisRun)) {
+            Windows().message(QStringLiteral("指定されたフォルダは使用できません。\rファイル操作権限など確認してください。"),
                        MsgDlgType::Error, mbOK);
             return false;
         }
@@ -227,7 +226,7 @@ TStartupOpening TDatMod::OpenAtStartup()
     } catch (const EAbort &) {
         return {false, cancelled};
     } catch (const std::exception &e) {
-        ShowExceptionBox(ErrorText(e));
+        Windows().showError(ErrorText(e));
         return {false, cancelled};
     }
     m_data.DataChanged = false;
@@ -243,7 +242,7 @@ bool TDatMod::ReportEmptyBookFile(const QString &path)
     // right, while the book itself is what was lost.
     m_bookFileDamaged = QFileInfo(path).size() == 0;
     if (m_bookFileDamaged)
-        MessageDlg(QStringLiteral("家計簿のデータベースが空です (0 バイト)。家計簿が壊れています。\r"
+        Windows().message(QStringLiteral("家計簿のデータベースが空です (0 バイト)。家計簿が壊れています。\r"
                                   "バックアップから復元してください。\r")
                        + path,
                    MsgDlgType::Error, mbOK);
@@ -260,7 +259,7 @@ bool TDatMod::CheckBookWritable(const QString &folder)
     const int fd = ::mkstemp(probe.data());
     if (fd < 0) {
         const int error = errno;
-        MessageDlg(QStringLiteral("家計簿のフォルダに書き込めないため、家計簿を開けません。\r") + folder
+        Windows().message(QStringLiteral("家計簿のフォルダに書き込めないため、家計簿を開けません。\r") + folder
                        + QStringLiteral("\rフォルダの書き込み権限を確認してください。\r(")
                        + QString::fromLocal8Bit(strerror(error)) + QLatin1Char(')'),
                    MsgDlgType::Error, mbOK);
@@ -274,37 +273,37 @@ bool TDatMod::CheckBookWritable(const QString &folder)
     const QString settings = TMyMemIniFile::fileIn(folder);
     const QString refusal = TMyMemIniFile(settings).writeRefusal();
     if (!refusal.isEmpty()) {
-        MessageDlg(QStringLiteral("家計簿の設定ファイルに書き込めないため、家計簿を開けません。\r") + settings
+        Windows().message(QStringLiteral("家計簿の設定ファイルに書き込めないため、家計簿を開けません。\r") + settings
                        + QStringLiteral("\r") + refusal,
                    MsgDlgType::Error, mbOK);
         return false;
     }
-    if (refusedForWriting(databasePath(folder), QStringLiteral("家計簿のデータベース")))
+    if (refusedForWriting(Windows(), databasePath(folder), QStringLiteral("家計簿のデータベース")))
         return false;
     // Every process that opens the book locks this file, and would fail on
     // it with the engine's words alone.
     const QString lockPath = JoinPath(folder, TDatModLock::fileName());
     if (QFileInfo(lockPath).isDir()) {
-        MessageDlg(QStringLiteral("家計簿のロックファイルと同じ名前のフォルダがあるため、家計簿を開けません。\r") + lockPath
+        Windows().message(QStringLiteral("家計簿のロックファイルと同じ名前のフォルダがあるため、家計簿を開けません。\r") + lockPath
                        + QStringLiteral("\rこのフォルダをほかの場所に移してください。"),
                    MsgDlgType::Error, mbOK);
         return false;
     }
-    return !refusedForWriting(lockPath, QStringLiteral("家計簿のロックファイル"));
+    return !refusedForWriting(Windows(), lockPath, QStringLiteral("家計簿のロックファイル"));
 }
 
 bool TDatMod::CheckDataFolder(const QString &folder, bool skipTableCheck)
 {
     m_bookFileDamaged = false;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        MessageDlg(QStringLiteral("家計簿のデータフォルダが見つかりません。\r\n\r\n") + folder, MsgDlgType::Error, mbOK);
+        Windows().message(QStringLiteral("家計簿のデータフォルダが見つかりません。\r\n\r\n") + folder, MsgDlgType::Error, mbOK);
         return false;
     }
     if (skipTableCheck)
         return true;
     const QString path = databasePath(folder);
     if (!QFileInfo(path).isFile()) {
-        MessageDlg(QStringLiteral("テーブルが見つかりません。\r") + DatModSchema::databaseFileName(), MsgDlgType::Error,
+        Windows().message(QStringLiteral("テーブルが見つかりません。\r") + DatModSchema::databaseFileName(), MsgDlgType::Error,
                    mbOK);
         return false;
     }
@@ -325,18 +324,18 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
         // A damaged book file is no folder setting to correct.
         if (m_bookFileDamaged)
             return false;
-        if (MessageDlg(QStringLiteral("データフォルダの設定を修正しますか？"), MsgDlgType::Information,
-                       mbYes | mbNo | mbHelp, 10018)
+        if (Windows().message(QStringLiteral("データフォルダの設定を修正しますか？"), MsgDlgType::Information,
+                       mbYes | mbNo | mbHelp)
             != mrYes)
             return false;
         const QString picked =
-            AskForFolder(name + QStringLiteral("　のデータフォルダを指定してください。"), checked);
+            Windows().askFolder(name + QStringLiteral("　のデータフォルダを指定してください。"), checked);
         if (picked.isEmpty())
             return false;
         checked = picked;
     }
     if (!SamePath(checked, folder)) {
-        if (MessageDlg(QStringLiteral("修正したデータフォルダの設定を保存しますか"), MsgDlgType::Information, mbYesNo)
+        if (Windows().message(QStringLiteral("修正したデータフォルダの設定を保存しますか"), MsgDlgType::Information, mbYesNo)
             == mrYes) {
             m_userIni->WriteStringAndUpdate(QStringLiteral("DataFolders"), name, checked);
             m_userIni->commit();
@@ -383,8 +382,8 @@ bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTabl
         openDatabase();
     } catch (const EDatabaseError &e) {
         if (!e.isBusy())
-            MessageDlg(QStringLiteral("データベースエンジンのテスト失敗"), MsgDlgType::Error, mbOK);
-        MessageDlg(e.message(), MsgDlgType::Error, mbOK);
+            Windows().message(QStringLiteral("データベースエンジンのテスト失敗"), MsgDlgType::Error, mbOK);
+        Windows().message(e.message(), MsgDlgType::Error, mbOK);
         return false;
     }
     FolderReady = true;
@@ -511,7 +510,7 @@ TBookOpening TDatMod::ProbeAutoInc()
                 // Asked only because the file looked encrypted: it may as well
                 // be damaged, and the user is left with no book and no word.
                 if (guessed)
-                    MessageDlg(QStringLiteral("家計簿を開けませんでした。この家計簿はパスワードで保護されているか、"
+                    Windows().message(QStringLiteral("家計簿を開けませんでした。この家計簿はパスワードで保護されているか、"
                                               "壊れています。\r")
                                    + databasePath(DataFolder)
                                    + QStringLiteral("\rパスワードがわからないときや壊れているときは、") + RestoreAdvice(),
@@ -528,7 +527,7 @@ TBookOpening TDatMod::ProbeAutoInc()
         const QStringList lost = MissingEntryTables(m_data.MainDatabase);
         if (!lost.isEmpty()) {
             BookDamaged = true;
-            MessageDlg(QStringLiteral("家計簿のデータベースに、入力した内容を入れる次の表がありません。"
+            Windows().message(QStringLiteral("家計簿のデータベースに、入力した内容を入れる次の表がありません。"
                                       "このまま開くとその内容のない家計簿になるため、開きません。\r\r")
                            + lost.join(QLatin1Char('\r')) + QStringLiteral("\r\r") + databasePath(DataFolder)
                            + QLatin1Char('\r') + RestoreAdvice(),
@@ -536,7 +535,7 @@ TBookOpening TDatMod::ProbeAutoInc()
             return {};
         }
         // A table that held nothing the user entered is made again, and named.
-        if (!MendBookTables(m_data.MainDatabase))
+        if (!MendBookTables(Windows(), m_data.MainDatabase))
             return {};
         m_data.MainDatabase.scalar(LocalSql::translate(QStringLiteral("SELECT COUNT(*) FROM \"AutoInc.db\"")));
         return {Outcome::Opened};
@@ -555,7 +554,7 @@ TBookOpening TDatMod::ProbeAutoInc()
             m_crashCheck->sayDamaged(databasePath(DataFolder), {engine->engineText()}, notKept);
         }
         else if (!cancelled)
-            MessageDlg(ErrorText(e), MsgDlgType::Error, mbOK);
+            Windows().message(ErrorText(e), MsgDlgType::Error, mbOK);
         return cancelled ? TBookOpening{Outcome::PasswordCancelled} : TBookOpening{};
     }
 }
@@ -570,7 +569,7 @@ TBookOpening TDatMod::LoginAndOpen()
     PasswordPrompt = QStringLiteral("パスワードの入力 :");
     if (const TBookOpening probe = ProbeAutoInc(); !probe)
         return probe;
-    WarnForeignSchemaObjects(m_data.MainDatabase);
+    WarnForeignSchemaObjects(Windows(), m_data.MainDatabase);
     const TBookRepair repair = RepairDataFiles(DataFolder);
     if (repair.refusesBook()) {
         CloseData(false);
@@ -626,9 +625,9 @@ void TDatMod::SettleBookProtection()
         }
         SettleBookNotepad(m_data.MainDatabase, DataFolder, isProtected);
     } catch (const EDatabaseError &e) {
-        MessageDlg(QStringLiteral("メモ帳を移せませんでした。\r") + e.message(), MsgDlgType::Warning, mbOK);
+        Windows().message(QStringLiteral("メモ帳を移せませんでした。\r") + e.message(), MsgDlgType::Warning, mbOK);
     } catch (const Exception &e) {
-        MessageDlg(e.message(), MsgDlgType::Warning, mbOK);
+        Windows().message(e.message(), MsgDlgType::Warning, mbOK);
     }
 }
 
@@ -849,7 +848,7 @@ void TDatMod::bookLostAtFlush(const std::exception &cause, bool written, bool bu
     m_lock.release();
     // Another process holds the book, which is there with everything
     // written to it: the user must not enter that again.
-    MessageDlg((written && busy ? QStringLiteral("入力した内容は家計簿に保存されています。\r") : QString())
+    Windows().message((written && busy ? QStringLiteral("入力した内容は家計簿に保存されています。\r") : QString())
                    + QStringLiteral("家計簿を開き直せませんでした。家計簿を閉じます。\r") + ErrorText(cause),
                MsgDlgType::Error, mbOK);
     emit bookLost();
@@ -933,13 +932,13 @@ bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)
     // lock: another process may be saving into the book meanwhile. Every
     // page of it is read first.
     const TArchiveWriter snapshot = [&](const QString &file, QString *why) {
-        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption, &Windows(), &damage);
+        return WriteBookSnapshot(Windows(), file, bookFolder, name, key, cipher, why, caption, &damage);
     };
     // A damaged book's archive keeps what can be kept of its files as they
     // are, the engine's reading or not.
     sqlite3 *const openBook = m_data.MainDatabase.isOpen() ? m_data.MainDatabase.handle() : nullptr;
     const TArchiveWriter asItIs = [&](const QString &file, QString *why) {
-        return WriteBookArchive(file, bookFolder, name, why, caption, &Windows(), openBook);
+        return WriteBookArchive(Windows(), file, bookFolder, name, why, caption, openBook);
     };
     // A damaged book's archive may still save a day's work, but it must never
     // cost the generations that can bring the book back.
@@ -964,7 +963,7 @@ bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)
     if (!ok && failure)
         *failure = error;
     else if (!ok)
-        MessageDlg(QStringLiteral("自動バックアップを作成できませんでした。\r") + error,
+        Windows().message(QStringLiteral("自動バックアップを作成できませんでした。\r") + error,
                    damage.isEmpty() ? MsgDlgType::Warning : MsgDlgType::Error, mbOK);
     return ok;
 }
@@ -1009,7 +1008,7 @@ void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
         abandonBook(false);
     }
     if (!settingsFailure.isEmpty())
-        MessageDlg(QStringLiteral("家計簿の設定ファイルに書き込めませんでした。家計簿のデータは保存されています。\r") + settingsFailure,
+        Windows().message(QStringLiteral("家計簿の設定ファイルに書き込めませんでした。家計簿のデータは保存されています。\r") + settingsFailure,
                    MsgDlgType::Warning, mbOK);
     if (writeBackUp) {
         setCaption(QStringLiteral("自動バックアップ中"));
@@ -1029,7 +1028,7 @@ void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
             // Not recorded, the close would pass for a crash at the next
             // opening: the user hears why the book is checked then.
             if (const int error = m_lock.markClosed(databasePath(DataFolder)))
-                MessageDlg(CannotWriteText(QStringLiteral("家計簿を閉じたことを記録できませんでした。次に開くときに家計簿を点検します。\r")
+                Windows().message(CannotWriteText(QStringLiteral("家計簿を閉じたことを記録できませんでした。次に開くときに家計簿を点検します。\r")
                                                + JoinPath(DataFolder, TDatModLock::fileName()) + QLatin1Char('\r'),
                                            error, QString()),
                            MsgDlgType::Warning, mbOK);

@@ -92,7 +92,8 @@ class TDatMod : public QObject, public TBookOpener, private TBookHolder
     TBookData m_data;
 
 public:
-    explicit TDatMod(QObject *parent = nullptr);
+    // windows: what the session and the book ask the user through.
+    explicit TDatMod(const TEngineWindows &windows, QObject *parent = nullptr);
     ~TDatMod() override;
 
     // The book object of the session: the book's connection, tables, data
@@ -302,7 +303,7 @@ public:
     // The windows the engine asks through (progress, holidays, a journal row
     // the save refused, the first book, the chooser, the data password, the
     // schema upgrade, the room on a drive, the lines typed kept from a
-    // damaged book); the ones that show nothing until handed others.
+    // damaged book, every message); first those it was made with.
     void SetWindows(const TEngineWindows &windows)
     {
         m_windows = &windows;

@@ -52,11 +52,11 @@ namespace {
 // Writes archive (set up but for the book and its files) of the book in
 // bookFolder; the reason in *error when nothing usable was written.
 bool writeArchive(TBackUp &archive, const QString &file, const QString &bookFolder, const QString &bookName,
-                  QString *error, const QString &progressCaption, const TEngineWindows *windows)
+                  QString *error, const QString &progressCaption)
 {
     std::unique_ptr<WorkProgress> bar;
     if (!progressCaption.isEmpty()) {
-        bar = std::make_unique<WorkProgress>(windows ? *windows : TEngineWindows::none(), progressCaption);
+        bar = std::make_unique<WorkProgress>(archive.windows(), progressCaption);
         QObject::connect(&archive, &TBackUp::bytesDone, [&bar](qint64 done, qint64 total) { bar->step(done, total); });
     }
     archive.AutoBackUpId = true;
@@ -128,10 +128,10 @@ QString damagedText(const QString &databaseFile)
 
 } // namespace
 
-bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName, QString *error,
-                      const QString &progressCaption, const TEngineWindows *windows, sqlite3 *openBook)
+bool WriteBookArchive(const TEngineWindows &windows, const QString &file, const QString &bookFolder,
+                      const QString &bookName, QString *error, const QString &progressCaption, sqlite3 *openBook)
 {
-    TBackUp archive(windows ? *windows : TEngineWindows::none());
+    TBackUp archive(windows);
     sqlite3_file *book = nullptr;
     sqlite3_int64 size = 0;
     if (openBook && sqlite3_file_control(openBook, "main", SQLITE_FCNTL_FILE_POINTER, &book) == SQLITE_OK && book
@@ -144,12 +144,12 @@ bool WriteBookArchive(const QString &file, const QString &bookFolder, const QStr
                                                   : qint64(-1);
                                           }});
     }
-    return writeArchive(archive, file, bookFolder, bookName, error, progressCaption, windows);
+    return writeArchive(archive, file, bookFolder, bookName, error, progressCaption);
 }
 
-bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QString &bookName, const QString &key,
-                       const CipherSettings &cipher, QString *error, const QString &progressCaption,
-                       const TEngineWindows *windows, QStringList *damage)
+bool WriteBookSnapshot(const TEngineWindows &windows, const QString &file, const QString &bookFolder,
+                       const QString &bookName, const QString &key, const CipherSettings &cipher, QString *error,
+                       const QString &progressCaption, QStringList *damage)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -158,7 +158,7 @@ bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QSt
     };
     const QString path = QDir(bookFolder).filePath(DatModSchema::databaseFileName());
     const QString unreadable = QStringLiteral("家計簿のデータベースを読めないため、バックアップを作れませんでした。\r") + path;
-    TBackUp archive(windows ? *windows : TEngineWindows::none());
+    TBackUp archive(windows);
     // Every page of what is packed is read by the engine's check, on a
     // thread of its own while the packing goes on: a page that fails throws
     // the archive away, so that a damaged book never takes a generation's
@@ -170,7 +170,7 @@ bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QSt
             if (reading.joinable())
                 reading.join();
         });
-        const bool written = writeArchive(archive, file, bookFolder, bookName, error, progressCaption, windows);
+        const bool written = writeArchive(archive, file, bookFolder, bookName, error, progressCaption);
         reading.join();
         if (found.isEmpty())
             return written;

@@ -22,15 +22,16 @@ QStringList BookFileList(const QString &bookFolder);
 // Packs the book in bookFolder into the archive file (the kind every book
 // archive has, stamped with bookName, deflated at level 2), asking nothing.
 // With a progressCaption a progress bar of that caption shows while a large
-// book is packed. The room left on the archive's drive is the windows'
-// answer when windows are handed (the drive's own otherwise). With openBook,
+// book is packed, through windows, whose answer is the room left on the
+// archive's drive (a work no one watches hands TEngineWindows::none(): no
+// bar, the drive's own room). With openBook,
 // a connection this process still holds on the book's database, the database
 // is read through that connection's own descriptor: another descriptor of the
 // file, once closed, would drop the locks the engine holds on it. False with
 // the reason in *error when the archive was not written.
-bool WriteBookArchive(const QString &file, const QString &bookFolder, const QString &bookName,
-                      QString *error = nullptr, const QString &progressCaption = QString(),
-                      const TEngineWindows *windows = nullptr, sqlite3 *openBook = nullptr);
+bool WriteBookArchive(const TEngineWindows &windows, const QString &file, const QString &bookFolder,
+                      const QString &bookName, QString *error = nullptr, const QString &progressCaption = QString(),
+                      sqlite3 *openBook = nullptr);
 
 // Packs the book in bookFolder into the archive file as WriteBookArchive
 // does, the book taken as one state: its database read through the engine
@@ -41,9 +42,9 @@ bool WriteBookArchive(const QString &file, const QString &bookFolder, const QStr
 // found in *damage. False with the reason in *error when the book could not
 // be read so (a key that does not open it, another process holding it too
 // long, a damaged page) or the archive was not written.
-bool WriteBookSnapshot(const QString &file, const QString &bookFolder, const QString &bookName, const QString &key,
-                       const CipherSettings &cipher, QString *error = nullptr,
-                       const QString &progressCaption = QString(), const TEngineWindows *windows = nullptr,
+bool WriteBookSnapshot(const TEngineWindows &windows, const QString &file, const QString &bookFolder,
+                       const QString &bookName, const QString &key, const CipherSettings &cipher,
+                       QString *error = nullptr, const QString &progressCaption = QString(),
                        QStringList *damage = nullptr);
 
 // Name of automatic generation n of a book: the book name, "_", n and ".pbk".

@@ -13,6 +13,7 @@
 #include "engine/BookCheck.h"
 #include "engine/BookSchema.h"
 #include "engine/CategoryCodeRules.h"
+#include "engine/EngineWindows.h"
 #include "session/CrashCheck.h"
 #include "session/DatModBackUp.h"
 #include "session/OwedNotes.h"
@@ -26,7 +27,6 @@
 #include "engine/WorkProgress.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/Query.h"
-#include "platform/prompt/Messages.h"
 #include "platform/system/Exception.h"
 
 bool TDatMod::CheckDuplicateHimokuCodes(Database &db)
@@ -39,7 +39,7 @@ bool TDatMod::CheckDuplicateHimokuCodes(Database &db)
             duplicates << counts.textValue(0);
     if (duplicates.isEmpty())
         return false;
-    MessageDlg(QStringLiteral("下記の費目・口座の内部コードが重複しています。\r") + duplicates.join(QLatin1Char(','))
+    Windows().message(QStringLiteral("下記の費目・口座の内部コードが重複しています。\r") + duplicates.join(QLatin1Char(','))
                    + QStringLiteral("\r") + QStringLiteral("修正が必要です。"),
                MsgDlgType::Information, mbOK);
     // New categories must be numbered above every code in use.
@@ -98,7 +98,7 @@ TBookRepair TDatMod::RepairDataFiles(const QString &folder)
     } catch (const EAbort &) {
         return {};
     } catch (const std::exception &e) {
-        MessageDlg(ErrorText(e), MsgDlgType::Error, mbOK);
+        Windows().message(ErrorText(e), MsgDlgType::Error, mbOK);
         return {};
     }
 }
@@ -187,9 +187,9 @@ QStringList TDatMod::checkFindings(const OpeningCheck &check, const QString &fol
 bool TDatMod::upgradeSchema(Database &db, const QString &folder)
 {
     try {
-        UpgradeBookSchema(db, folder);
+        UpgradeBookSchema(Windows(), db, folder);
     } catch (const EDatabaseError &e) {
-        MessageDlg(e.message(), MsgDlgType::Error, mbOK);
+        Windows().message(e.message(), MsgDlgType::Error, mbOK);
         return false;
     }
     return true;
@@ -249,7 +249,7 @@ void TDatMod::settleTotalsAndRules(Database &db, bool compareTotals, bool checkA
     try {
         if (EnsureJournalBookRules(db)) {
             if (const QString stranded = StrandedCategoryCodesMessage(db); !stranded.isEmpty())
-                MessageDlg(stranded, MsgDlgType::Warning, mbOK);
+                Windows().message(stranded, MsgDlgType::Warning, mbOK);
         }
     } catch (const EDatabaseError &) {
         // A book that cannot be written now opens all the same, and gets
@@ -317,7 +317,7 @@ void TDatMod::sayEarlierNotes(const QString &folder, Database *db)
         said << kept;
     }
     if (!said.isEmpty())
-        MessageDlg(QStringLiteral("前回プログラムが終わる前に、次のことをお知らせできませんでした。\r\r")
+        Windows().message(QStringLiteral("前回プログラムが終わる前に、次のことをお知らせできませんでした。\r\r")
                        + said.join(QStringLiteral("\r\r")),
                    MsgDlgType::Information, mbOK);
     for (const QString &file : std::as_const(paid))

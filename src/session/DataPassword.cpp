@@ -25,7 +25,6 @@
 #include "engine/Utils.h"
 #include "engine/EngineWindows.h"
 #include "engine/WorkProgress.h"
-#include "platform/prompt/Messages.h"
 #include "platform/prompt/WaitCursor.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
@@ -356,7 +355,7 @@ void TDatMod::SayCopiesUnderOldPassword(const QString &generationFolder)
     const QStringList copies = KeptArchivesOf(generationFolder, BookName) + SafetyCopiesOf(DataFolder);
     if (copies.isEmpty())
         return;
-    MessageDlg(QStringLiteral("パスワードを解除しました。次のバックアップは解除する前のパスワードで保護されたままです。"
+    Windows().message(QStringLiteral("パスワードを解除しました。次のバックアップは解除する前のパスワードで保護されたままです。"
                               "これらから復元するときは、解除する前のパスワードを入力してください。\r")
                    + copies.join(QLatin1Char('\r')),
                MsgDlgType::Information, mbOK);
@@ -368,7 +367,7 @@ bool TDatMod::ChangeDataPassword()
     // be written leaves the book open as it was.
     const QString refusal = PasswordChangeRefusal();
     if (!refusal.isEmpty()) {
-        MessageDlg(QStringLiteral("パスワードを変更できません。家計簿は元のままです。\r") + refusal, MsgDlgType::Error, mbOK);
+        Windows().message(QStringLiteral("パスワードを変更できません。家計簿は元のままです。\r") + refusal, MsgDlgType::Error, mbOK);
         return false;
     }
     // The automatic generation holds the book as it was before. Should it
@@ -379,14 +378,14 @@ bool TDatMod::ChangeDataPassword()
         CloseAndBackUp(true, &backUpFailure);
     } catch (const std::exception &e) {
         // Closed all the same; the caller opens it again.
-        MessageDlg(QStringLiteral("パスワードを変更できませんでした。家計簿は元のままです。\r") + QString::fromUtf8(e.what()),
+        Windows().message(QStringLiteral("パスワードを変更できませんでした。家計簿は元のままです。\r") + QString::fromUtf8(e.what()),
                    MsgDlgType::Error, mbOK);
         return false;
     }
     // The close found the book damaged: no rewrite of it is to be trusted,
     // and the next opening checks it and says how to bring it back.
     if (BookDamaged) {
-        MessageDlg(QStringLiteral("パスワードを変更できません。家計簿は元のままです。\r")
+        Windows().message(QStringLiteral("パスワードを変更できません。家計簿は元のままです。\r")
                        + (backUpFailure.isEmpty()
                               ? QStringLiteral("家計簿のデータベースが壊れています。\r") + databasePath(DataFolder)
                               : backUpFailure),
@@ -395,7 +394,7 @@ bool TDatMod::ChangeDataPassword()
     }
     const bool changed = ChangePasswordOfClosedBook(backUpFailure);
     if (!backUpFailure.isEmpty())
-        MessageDlg(QStringLiteral("自動バックアップを作成できませんでした。\r") + backUpFailure, MsgDlgType::Warning, mbOK);
+        Windows().message(QStringLiteral("自動バックアップを作成できませんでした。\r") + backUpFailure, MsgDlgType::Warning, mbOK);
     return changed;
 }
 
@@ -422,7 +421,7 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
     if (!ask(QStringLiteral("もう一度新しいパスワードを入力してください。\r今回は * で隠します。"), true, second))
         return false;
     if (first != second) {
-        MessageDlg(QStringLiteral("新しいパスワードが間違っています。\rもう一度最初から初めてください。"),
+        Windows().message(QStringLiteral("新しいパスワードが間違っています。\rもう一度最初から初めてください。"),
                    MsgDlgType::Error, mbOK);
         return false;
     }
@@ -431,7 +430,7 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
     // The book is written anew into another file: a process that has it open
     // would go on writing the old one, and its work would be lost.
     if (!m_lock.tryExclusive()) {
-        MessageDlg(QStringLiteral("家計簿はほかのプログラムが使用中のため、パスワードを変更できません。"),
+        Windows().message(QStringLiteral("家計簿はほかのプログラムが使用中のため、パスワードを変更できません。"),
                    MsgDlgType::Error, mbOK);
         return false;
     }
@@ -461,7 +460,7 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
             // The folder that refuses the copies refused the generation too.
             if (!fault.isEmpty() && fault.startsWith(generations + QLatin1Char('\r')))
                 backUpFailure.clear();
-            MessageDlg(fault.isEmpty()
+            Windows().message(fault.isEmpty()
                            ? QStringLiteral("パスワードを変更できませんでした。家計簿は元のままです。\r") + marked
                            : QStringLiteral("次のフォルダに書き込めないため、そこにあるバックアップを新しいパスワードで"
                                             "書き直すことも削除することもできません。パスワードは変更していません。\r")
@@ -482,13 +481,13 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
                     // The next opening finds the book as it was and says so.
                 }
             }
-            MessageDlg(QStringLiteral("パスワードを変更できませんでした。家計簿は元のままです。\r") + e.message(),
+            Windows().message(QStringLiteral("パスワードを変更できませんでした。家計簿は元のままです。\r") + e.message(),
                        MsgDlgType::Error, mbOK);
             return false;
         } catch (const Exception &e) {
             // The book has its new key; only the notepad's move is left, and
             // the next opening finishes it.
-            MessageDlg(QStringLiteral("パスワードは変更しましたが、後始末の一部が残りました。次に開くときに済ませます。\r")
+            Windows().message(QStringLiteral("パスワードは変更しましたが、後始末の一部が残りました。次に開くときに済ませます。\r")
                            + e.message(),
                        MsgDlgType::Warning, mbOK);
         }
@@ -496,7 +495,7 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
     // No copy the program keeps may stay readable without the new password.
     if (copiesFollow) {
         const KeptCopiesOutcome outcome = RekeyKeptCopies(Windows(), generations, BookName, DataFolder, {QString(), current}, first);
-        SayKeptCopiesOutcome(outcome, QString(), QStringLiteral("変更する前のパスワード"));
+        SayKeptCopiesOutcome(Windows(), outcome, QString(), QStringLiteral("変更する前のパスワード"));
         // A copy left readable keeps the mark, and a later opening tries it
         // again; not the log-in that follows now, which would only say the
         // same once more.
@@ -509,7 +508,7 @@ bool TDatMod::ChangePasswordOfClosedBook(QString &backUpFailure)
             else
                 MarkKeptCopiesLeft(m_data.BookIni(), DataFolder);
         } catch (const Exception &e) {
-            MessageDlg(e.message(), MsgDlgType::Warning, mbOK);
+            Windows().message(e.message(), MsgDlgType::Warning, mbOK);
         }
     }
     if (first.isEmpty())

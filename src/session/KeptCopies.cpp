@@ -22,7 +22,6 @@
 #include "engine/EngineWindows.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/Database.h"
-#include "platform/prompt/Messages.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/WriteFailure.h"
@@ -158,7 +157,7 @@ public:
         QStringList named;
         for (const KeptCopiesOutcome::Copy &copy : std::as_const(plain))
             named << copy.path;
-        const bool remove = MessageDlg(QStringLiteral("次のバックアップは新しいパスワードで書き直していないため、"
+        const bool remove = m_windows.message(QStringLiteral("次のバックアップは新しいパスワードで書き直していないため、"
                                                       "パスワードなしで読めます。\r")
                                            + named.join(QLatin1Char('\r'))
                                            + QStringLiteral("\r\r削除しますか？（「いいえ」を選ぶと、パスワードなしで"
@@ -187,7 +186,7 @@ private:
             return true;
         if (!m_bar.cancelRequested())
             return false;
-        if (MessageDlg(QStringLiteral("中止しますか？\rまだ新しいパスワードで書き直していないバックアップは、"
+        if (m_windows.message(QStringLiteral("中止しますか？\rまだ新しいパスワードで書き直していないバックアップは、"
                                       "書き直さずにそのまま残します。"),
                        MsgDlgType::Confirmation, mbYesNo)
             == mrYes) {
@@ -300,7 +299,7 @@ private:
         // Written over the archive in one step: the archive is the old one or
         // the new one, never half of each.
         const WorkProgress::Part part(m_bar, m_base + Rekeyed, m_base + PerCopy, m_total);
-        return WriteBookArchive(path, work.path(), name, nullptr, Caption, &m_windows) ? Result::Rewritten : Result::Failed;
+        return WriteBookArchive(m_windows, path, work.path(), name, nullptr, Caption) ? Result::Rewritten : Result::Failed;
     }
 
     Result folder(const QString &path)
@@ -399,7 +398,7 @@ QList<KeptCopiesOutcome::Copy> thatWere(const QList<KeptCopiesOutcome::Copy> &co
 
 } // namespace
 
-void SayKeptCopiesOutcome(const KeptCopiesOutcome &outcome, const QString &lead, const QString &olderPassword)
+void SayKeptCopiesOutcome(const TEngineWindows &windows, const KeptCopiesOutcome &outcome, const QString &lead, const QString &olderPassword)
 {
     using Was = KeptCopiesOutcome::Was;
     QStringList parts;
@@ -437,7 +436,7 @@ void SayKeptCopiesOutcome(const KeptCopiesOutcome &outcome, const QString &lead,
         return;
     if (!lead.isEmpty())
         parts.prepend(lead);
-    MessageDlg(parts.join(QStringLiteral("\r\r")), outcome.stuck.isEmpty() ? MsgDlgType::Warning : MsgDlgType::Error,
+    windows.message(parts.join(QStringLiteral("\r\r")), outcome.stuck.isEmpty() ? MsgDlgType::Warning : MsgDlgType::Error,
                mbOK);
 }
 
@@ -478,7 +477,7 @@ void FinishKeptCopies(const TEngineWindows &windows, TMyMemIniFile *openBookStor
             // Stopped before the book was written anew: the book and every
             // copy are as they were before the change.
             ClearKeptCopiesPending(openBookStore, bookFolder);
-            MessageDlg(QStringLiteral("前回のパスワードの変更は途中で止まったため、家計簿のパスワードは変わっていません。")
+            windows.message(QStringLiteral("前回のパスワードの変更は途中で止まったため、家計簿のパスワードは変わっていません。")
                            + (key.isEmpty() ? QStringLiteral("\r家計簿にはパスワードがかかっていません。") : QString()),
                        MsgDlgType::Warning, mbOK);
             return;
@@ -514,12 +513,12 @@ void FinishKeptCopies(const TEngineWindows &windows, TMyMemIniFile *openBookStor
                 + outcome.rewritten.join(QLatin1Char('\r'));
         if (outcome.left.isEmpty() && outcome.removed.isEmpty() && outcome.stuck.isEmpty()) {
             if (!outcome.rewritten.isEmpty())
-                MessageDlg(lead, MsgDlgType::Information, mbOK);
+                windows.message(lead, MsgDlgType::Information, mbOK);
             return;
         }
-        SayKeptCopiesOutcome(outcome, lead, QStringLiteral("以前のパスワード"));
+        SayKeptCopiesOutcome(windows, outcome, lead, QStringLiteral("以前のパスワード"));
     } catch (const Exception &e) {
         // The mark stays, and the next opening tries again.
-        MessageDlg(e.message(), MsgDlgType::Warning, mbOK);
+        windows.message(e.message(), MsgDlgType::Warning, mbOK);
     }
 }

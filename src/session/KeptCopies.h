@@ -73,7 +73,7 @@ QString KeptCopiesFault(const QString &generationFolder, const QString &bookName
 // was): each copy left named with the password it needs (olderPassword, the
 // words for the password the keys known opened it with), and those removed
 // or stuck; nothing is said when every copy was rewritten.
-void SayKeptCopiesOutcome(const KeptCopiesOutcome &outcome, const QString &lead, const QString &olderPassword);
+void SayKeptCopiesOutcome(const TEngineWindows &windows, const KeptCopiesOutcome &outcome, const QString &lead, const QString &olderPassword);
 
 // The mark in the book's settings file. The mark holds the identity of the
 // book file as it was before the change, so that the next opening tells a

@@ -208,6 +208,7 @@ bool unpackAside(const QString &archive, const QString &folder, WorkProgress::Pa
     std::thread unpacking([&] {
         bool ok = false;
         {
+            // A throwaway unpack no one watches: nothing is asked or shown.
             TBackUp restore(TEngineWindows::none());
             SetUpQuietBookRestore(restore, archive, folder);
             QObject::connect(&restore, &TBackUp::bytesDone, [&](qint64 done, qint64 of) {

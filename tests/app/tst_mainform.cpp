@@ -112,8 +112,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         FixProgramFormats();
-        dm = std::make_unique<TDatMod>();
-        dm->SetWindows(DialogWindows::shared());
+        dm = std::make_unique<TDatMod>(DialogWindows::shared());
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         TestPage::mayLeave = true;
         TestPage::throwOnCommit = false;

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "TestWindows.h"
 #include "DialogQueue.h"
 #include "FileReplacements.h"
 #include "OpenWindows.h"
@@ -294,7 +295,7 @@ private slots:
             QVERIFY(!later->bookData().DataOpen);
         }
         {
-            TDatMod sharing;
+            TDatMod sharing(TestWindows::scripted());
             DialogQueue dialogs;
             f = folder;
             QVERIFY(sharing.OpenBook(QStringLiteral("家計簿"), f));

@@ -429,7 +429,7 @@ private slots:
                 QCOMPARE(checkOf(bad, "quick_check"), QStringLiteral("ok"));
                 QVERIFY(checkOf(bad, "integrity_check") != QStringLiteral("ok"));
             }
-            QVERIFY(WriteBookArchive(archive, bad, u"家計簿1"_s));
+            QVERIFY(WriteBookArchive(TEngineWindows::none(), archive, bad, u"家計簿1"_s));
         }
         addMemo(folder, 5);
         const QString before = bookDump(folder);
@@ -475,7 +475,7 @@ private slots:
             for (const QString &file : {QString("PomuZenitData.ini"), QString("PomuZenitData.db")})
                 QVERIFY(QFile::copy(folder + "/" + file, protectedBook + "/" + file));
             ProtectBookFolder(TEngineWindows::none(), dm->bookData().BookIni(), protectedBook, QString(), "pw");
-            QVERIFY(WriteBookArchive(archive, protectedBook, u"家計簿1"_s));
+            QVERIFY(WriteBookArchive(TEngineWindows::none(), archive, protectedBook, u"家計簿1"_s));
         }
         addMemo(folder, 5);
         const QString before = bookDump(folder);

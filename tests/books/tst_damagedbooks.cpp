@@ -10,6 +10,7 @@
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "books/FormBackUp.h"
+#include "engine/EngineWindows.h"
 #include "engine/BackUp.h"
 #include "dialogs/ModalForm.h"
 #include "engine/BookCheck.h"
@@ -220,7 +221,7 @@ private slots:
         QString named = u"）から復元してください。\rいちばん新しい自動バックアップは "_s;
         if (newestDamaged) {
             // As an earlier version's close wrote it: the damaged book as the newest.
-            QVERIFY(WriteBookArchive(generation(1), folder, Name));
+            QVERIFY(WriteBookArchive(TEngineWindows::none(), generation(1), folder, Name));
             advised = generation(2);
             named = u"）の「"_s + BackUpGenerationName(Name, 2) + u"」から復元してください。\r次の自動バックアップは壊れているため、"
                     u"復元に使えません。\r"_s

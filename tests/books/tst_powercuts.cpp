@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestWindows.h"
 #include "BackUpWindow.h"
 #include "BookFixture.h"
 #include "CrashStates.h"
@@ -187,7 +188,7 @@ int writeOneFileSafelyAndOnePlainly(const QString &folder)
 int firstBookThenSave()
 {
     const StartupDialogWindows &windows = StartupDialogWindows::shared();
-    TDatMod dm;
+    TDatMod dm(TestWindows::scripted());
     dm.SetWindows(windows);
     AnswerFirstBookWizard(false); // in the dedicated folder under the home
     mark(u"start"_s);
@@ -216,7 +217,7 @@ int runWorkload(const QString &workload)
             password = typed.takeFirst();
             return true;
         };
-    TDatMod dm;
+    TDatMod dm(TestWindows::scripted());
     dm.SetWindows(windows);
     const TBook book = dm.Book();
     // As the program keeps them.
@@ -342,7 +343,7 @@ private:
         {
             TestWindows windows;
             windows.password = nextStartPassword;
-            TDatMod next;
+            TDatMod next(TestWindows::scripted());
             if (nextStartPassword)
                 next.SetWindows(windows);
             *opened = next.OpenAtStartup() && next.bookData().DataOpen;
@@ -471,7 +472,7 @@ private:
 
     void makeWorldBook()
     {
-        TDatMod dm;
+        TDatMod dm(TestWindows::scripted());
         const TBook book = dm.Book();
         book.reg->WriteStringAndUpdate(u"CurrentFolders"_s, u"DataPlace"_s, place);
         folder = place + u'/' + BookName;
@@ -484,7 +485,7 @@ private:
     {
         DialogScript::start();
         {
-            TDatMod dm;
+            TDatMod dm(TestWindows::scripted());
             dm.SetWindows(DialogWindows::shared());
             QString f = folder;
             QVERIFY(dm.OpenBook(BookName, f));
@@ -664,7 +665,7 @@ private slots:
             db.exec(u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (901, '2024-05-01', 'archived')"_s);
         }
         QString why;
-        QVERIFY2(WriteBookArchive(archive, folder, BookName, &why), qPrintable(why));
+        QVERIFY2(WriteBookArchive(TEngineWindows::none(), archive, folder, BookName, &why), qPrintable(why));
         {
             Database db;
             db.open(folder + u"/PomuZenitData.db"_s);
@@ -875,7 +876,7 @@ private slots:
     {
         QFETCH(bool, unchangeable);
         {
-            TDatMod dm;
+            TDatMod dm(TestWindows::scripted());
             dm.UserIni()->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 4);
         }
         for (int close = 0; close < 4; ++close)
@@ -953,7 +954,7 @@ private slots:
     {
         ProtectBookFolder(TEngineWindows::none(), nullptr, folder, QString(), OldPassword);
         {
-            TDatMod dm;
+            TDatMod dm(TestWindows::scripted());
             dm.UserIni()->WriteIntegerAndUpdate(u"BackUp"_s, u"AutoBackUpCount"_s, 1);
             TestWindows windows;
             windows.password = [](const QString &, QString &password) {

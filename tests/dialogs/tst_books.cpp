@@ -9,6 +9,7 @@
 #include "DialogQueue.h"
 #include "JournalLine.h"
 #include "TestEnv.h"
+#include "TestWindows.h"
 #include "dialogs/BookStartup.h"
 #include "dialogs/EngineDialogs.h"
 #include "dialogs/FormInputNewName.h"
@@ -155,7 +156,7 @@ private slots:
         DialogQueue dialogs;
         dialogs.input(u"家計簿😀"_s).answer(mrOk, u"😀"_s).input(u"家計簿"_s);
         QString name = u"A"_s;
-        QVERIFY(AskNewBookName(userStore(), name));
+        QVERIFY(AskNewBookName(TestWindows::scripted(), userStore(), name));
         QCOMPARE(name, u"家計簿"_s);
     }
 
@@ -198,13 +199,13 @@ private slots:
             .answer(mrOk, u"使えません"_s)
             .input(u"新しい本"_s);
         QString name = u"家計簿2"_s;
-        QVERIFY(AskNewBookName(userStore(), name));
+        QVERIFY(AskNewBookName(TestWindows::scripted(), userStore(), name));
         QCOMPARE(name, u"新しい本"_s);
         QVERIFY(dialogs.done());
 
         DialogQueue cancelled;
         cancelled.input(QString());
-        QVERIFY(!AskNewBookName(userStore(), name));
+        QVERIFY(!AskNewBookName(TestWindows::scripted(), userStore(), name));
         QCOMPARE(name, u"新しい本"_s);
     }
 

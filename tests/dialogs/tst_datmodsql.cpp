@@ -89,7 +89,7 @@ private slots:
         addHimoku(db(), 201, 2, u"食費"_s, 2);
         addHimoku(db(), 203, 3, u"旧費目"_s, 2, false);
         addHimoku(db(), 301, 4, u"カード"_s, 9);
-        m_sql = std::make_unique<TDatModSql>(db(), nullptr, &DialogWindows::shared());
+        m_sql = std::make_unique<TDatModSql>(db(), DialogWindows::shared());
     }
     void cleanup()
     {

@@ -476,7 +476,7 @@ private slots:
 
     void bookOpeningOffersTheCalendarForAYearWithoutHolidays()
     {
-        TDatModSql sql(db(), book().caches, &DialogWindows::shared());
+        TDatModSql sql(db(), DialogWindows::shared(), book().caches);
         // Yes in the missing-holiday dialog opens the calendar for that year;
         // closing it asks to save the generated days.
         QString calendarYear;

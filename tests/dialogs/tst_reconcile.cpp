@@ -72,8 +72,7 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        dm = std::make_unique<TDatMod>();
-        dm->SetWindows(DialogWindows::shared());
+        dm = std::make_unique<TDatMod>(DialogWindows::shared());
         folder = env->path("book");
         QVERIFY(BookFixture::writeEmptyBook(folder, QString(), QByteArray(), [](Database &db) {
             InsertJournalLine(db, {.dataNo = 1, .date = "2024-05-01", .amount = 100, .debit = 201, .credit = 101});

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "TestWindows.h"
 #include "../imexport/Ver1Fixture.h"
 #include "DialogQueue.h"
 #include "FirstBookWizard.h"
@@ -69,7 +70,7 @@ private slots:
         // ---- first start ----
         {
             const TProgramWindows windows;
-            TDatMod dm;
+            TDatMod dm(TestWindows::scripted());
             dm.SetWindows(windows);
             DialogQueue dialogs;
             ModalForms::push([](QDialog &d) { return dynamic_cast<TFormFirstUse &>(d).windowTitle() == u"はじめに"_s
@@ -94,7 +95,7 @@ private slots:
         // ---- second start: no note, no wizard, no question ----
         {
             const TProgramWindows windows;
-            TDatMod dm;
+            TDatMod dm(TestWindows::scripted());
             dm.SetWindows(windows);
             DialogQueue dialogs;
             ShowFirstUseNote(*dm.UserIni(), nullptr);
@@ -175,7 +176,7 @@ private slots:
         QString folder;
         {
             const TProgramWindows windows;
-            TDatMod dm;
+            TDatMod dm(TestWindows::scripted());
             dm.SetWindows(windows);
             DialogQueue dialogs;
             AnswerFirstBookWizard(true);
@@ -366,7 +367,7 @@ private slots:
         QVERIFY(Ver1Fixture::writeFolder(oldFolder, Ver1Fixture::standardData()));
 
         TProgramWindows windows;
-        TDatMod dm;
+        TDatMod dm(TestWindows::scripted());
         windows = TProgramWindows(Ver1ImportOn(dm.Book(), &dm));
         dm.SetWindows(windows);
         DialogQueue dialogs;

@@ -49,7 +49,7 @@ struct JournalBook
             QVERIFY(ini.open(QIODevice::WriteOnly));
             ini.write("[DataLevel]\nDataLevel=6\n");
         }
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(TestWindows::scripted());
         book().reg->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"),
                                          env->path(QStringLiteral("place")));
         windows = TestWindows();

@@ -12,6 +12,7 @@
 #include "BookFixture.h"
 #include "KeptCopyCheck.h"
 #include "TestEnv.h"
+#include "engine/EngineWindows.h"
 #include "engine/BackUp.h"
 #include "session/BookFolders.h"
 #include "session/DatMod.h"
@@ -81,7 +82,7 @@ private slots:
         QDir().mkpath(generations);
         const QString archive = restoring ? env->path(u"book.pbk"_s) : QString();
         if (restoring)
-            QVERIFY(WriteBookArchive(archive, folder, Name));
+            QVERIFY(WriteBookArchive(TEngineWindows::none(), archive, folder, Name));
         const QStringList usersOwn{generations + u"/.家計簿_1.pbk.old"_s, generations + u"/家計簿_1.pbk.part"_s,
                                    generations + u"/.rekey-notes"_s, folder + u"/.PomuZenitData.ini.bak"_s,
                                    folder + u"/.memo"_s};
@@ -212,7 +213,7 @@ private slots:
         if (!setAside.isEmpty())
             QVERIFY(TestEnv::writeFile(asideFile, setAside.toUtf8()));
         const QString left = generations + u"/."_s + BackUpGenerationName(Name, 1) + u".part"_s;
-        QVERIFY(WriteBookArchive(left, folder, Name));
+        QVERIFY(WriteBookArchive(TEngineWindows::none(), left, folder, Name));
         QFile archive(left);
         QVERIFY(archive.open(QIODevice::ReadOnly));
         const QByteArray newest = archive.readAll();

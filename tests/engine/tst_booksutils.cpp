@@ -79,7 +79,7 @@ private slots:
         client.open();
         {
             DialogQueue none;
-            QVERIFY(ConfirmSaveChanges(&dm->bookData(), client)); // nothing pending: nothing asked
+            QVERIFY(ConfirmSaveChanges(dm->Windows(), &dm->bookData(), client)); // nothing pending: nothing asked
         }
         client.append();
         client.fieldByName("CODE")->setAsInteger(500);
@@ -87,7 +87,7 @@ private slots:
         // left in insert: the prompt posts it first
         DialogQueue dialogs;
         dialogs.answer(answer, u"変更を保存しますか？"_s);
-        QCOMPARE(ConfirmSaveChanges(&dm->bookData(), client), mayLeave);
+        QCOMPARE(ConfirmSaveChanges(dm->Windows(), &dm->bookData(), client), mayLeave);
         QVERIFY(dialogs.done());
         QCOMPARE(db().scalar("SELECT NAME FROM Person WHERE CODE = 500").toString(), stored);
         QCOMPARE(client.changeCount(), answer == mrCancel ? 1 : 0);

@@ -6,6 +6,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "TestWindows.h"
 #include "BookFixture.h"
 #include "JournalLine.h"
 #include "PasswordPrompts.h"
@@ -66,9 +67,8 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(windows);
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
-        dm->SetWindows(windows);
         installPasswordAnswers(windows, *dm);
         DialogScript::start();
     }
@@ -85,20 +85,26 @@ private slots:
         QCOMPARE(pending, 0);
     }
 
-    // A book under a password, opened by a module with the windows that show
-    // nothing: the password is refused as a cancel, without an input box, and
-    // the book stays shut with the session's own word, as after a cancel.
+    // A book under a password, opened by a module handed the windows that
+    // show nothing: the password is refused as a cancel, without an input
+    // box, and the book stays shut; the session's word on it goes to those
+    // windows too, so nothing at all is shown.
     void windowsThatShowNothingRefuseThePassword()
     {
         const QString folder = makeBook("b");
         RewriteBookKey(TEngineWindows::none(), folder + "/PomuZenitData.db", QString(), "pw");
         dm->SetWindows(TEngineWindows::none());
-        DialogScript::push({DialogScript::Kind::Message, mrOk, QString(), "家計簿を開けませんでした。"});
         QString f = folder;
         const TBookOpening opening = dm->OpenBook("book", f);
         QVERIFY(!opening);
         QVERIFY(opening.passwordCancelled());
         QVERIFY(!dm->bookData().DataOpen);
+        QVERIFY(DialogScript::shown().isEmpty());
+
+        // The same opening with windows that show messages says why, once.
+        dm->SetWindows(TestWindows::scripted());
+        DialogScript::push({DialogScript::Kind::Message, mrOk, QString(), "家計簿を開けませんでした。"});
+        QVERIFY(!dm->OpenBook("book", f));
         const QList<DialogScript::Shown> shown = DialogScript::shown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.at(0).kind, DialogScript::Kind::Message);
@@ -379,7 +385,7 @@ private slots:
         for (const char *name : {"PomuZenitData.db", "PomuZenitData.ini", "MemoRandum.txt"})
             QVERIFY(QFile::copy(folder + "/" + name, safety + "/" + name));
         const QString generations = dm->AutoBackUpFolder();
-        QVERIFY(WriteBookArchive(generations + "/" + DamagedBackUpName("book"), folder, "book"));
+        QVERIFY(WriteBookArchive(TEngineWindows::none(), generations + "/" + DamagedBackUpName("book"), folder, "book"));
         if (!before.isEmpty()) {
             QVERIFY(open(folder));
             answerPasswords({before, before});
@@ -464,7 +470,7 @@ private slots:
             for (const char *name : {"PomuZenitData.db", "PomuZenitData.ini"})
                 QVERIFY(QFile::copy(folder + "/" + name, other + "/" + name));
             ProtectBookFolder(TEngineWindows::none(), dm->bookData().BookIni(), other, QString(), "forgotten");
-            QVERIFY(WriteBookArchive(stray, other, "book"));
+            QVERIFY(WriteBookArchive(TEngineWindows::none(), stray, other, "book"));
         }
         const QByteArray strayBytes = fileBytes(stray);
         QVERIFY(open(folder));

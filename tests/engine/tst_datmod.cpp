@@ -308,7 +308,7 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(TestWindows::scripted());
         QCOMPARE(dm->Book().data, &dm->bookData());
         QCOMPARE(dm->Book().reg, dm->UserIni());
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
@@ -1069,7 +1069,7 @@ private slots:
         QVERIFY(dm->BookCheckRunning());
         dm.reset();
         QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), QByteArray("open\n"));
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(TestWindows::scripted());
         QVERIFY(dm->OpenAtStartup());
         QVERIFY(dm->bookData().DataOpen);
         QVERIFY(dm->BookCheckRunning());

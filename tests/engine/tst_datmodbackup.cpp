@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "TestEnv.h"
+#include "engine/EngineWindows.h"
 #include "session/DatModBackUp.h"
 #include "session/DatModLock.h"
 #include "engine/DatModSchema.h"
@@ -150,7 +151,7 @@ private slots:
         db.exec("INSERT INTO t VALUES(1)");
         db.begin();
         QCOMPARE(db.scalar("SELECT count(*) FROM t").toInt(), 1);
-        QVERIFY(WriteBookArchive(env.path("found.pbk"), folder, "B", nullptr, QString(), nullptr, db.handle()));
+        QVERIFY(WriteBookArchive(TEngineWindows::none(), env.path("found.pbk"), folder, "B", nullptr, QString(), db.handle()));
         QVERIFY(QFileInfo(env.path("found.pbk")).size() > 0);
         // Another process asks whether it could take the write lock over the
         // range the engine's readers hold.

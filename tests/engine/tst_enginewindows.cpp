@@ -1,11 +1,14 @@
 #include <QtTest>
 
+#include "TestWindows.h"
 #include "BookFixture.h"
+#include "DialogQueue.h"
 #include "TestEnv.h"
 #include "engine/BookSchema.h"
 #include "session/DatMod.h"
 #include "engine/DatModSql.h"
 #include "engine/EngineWindows.h"
+#include "engine/Utils.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/Database.h"
 #include "platform/prompt/Messages.h"
@@ -57,6 +60,24 @@ struct ScriptedWindows : TestWindows
     }
 };
 
+// Windows that keep every message and question they are handed and answer
+// each with answer.
+struct TellingWindows : TestWindows
+{
+    struct Told
+    {
+        QString text;
+        MsgDlgButtons buttons;
+    };
+    mutable QList<Told> told;
+    int answer = mrNo;
+    int message(const QString &text, MsgDlgType, MsgDlgButtons buttons) const override
+    {
+        told.append({text, buttons});
+        return answer;
+    }
+};
+
 void addHolidays(Database &db, int year, int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -71,8 +92,8 @@ void addHolidays(Database &db, int year, int count)
 // The engine asks through the windows it is handed: the window of long work
 // comes only from them and only once the work has taken a moment; the holiday
 // check hands the missing years to its question and opens the calendar only
-// on Yes; the windows a module starts with show nothing and the check ends as
-// a cancel.
+// on Yes; the windows that show nothing end the check as a cancel. Its
+// messages and questions go to the same windows, never past them.
 class TestEngineWindows : public QObject
 {
     Q_OBJECT
@@ -167,13 +188,13 @@ private slots:
     {
         Database &db = m_book.open();
         ScriptedWindows windows;
-        TDatModSql sql(db, nullptr, &windows);
+        TDatModSql sql(db, windows);
         addHolidays(db, 2016, 15);
         int year = -1;
         {
             // The windows that show nothing: a missing year ends the check as
             // a cancel.
-            TDatModSql bare(db);
+            TDatModSql bare(db, TEngineWindows::none());
             QCOMPARE(bare.CheckHolidayYears(2015, 2016, false, year), int(mrCancel));
             QCOMPARE(year, -1);
         }
@@ -208,13 +229,68 @@ private slots:
         m_book.close();
     }
 
+    // What the session says and asks on a missing book folder, and what a
+    // book's rule says, reach the windows the session was made with or handed
+    // later, and nothing reaches the program's message windows past them.
+    void messagesGoThroughTheSessionsWindows()
+    {
+        TestEnv env;
+        DialogQueue pastTheWindows;
+        TellingWindows windows;
+        TDatMod dm(windows);
+        QString folder = env.path(u"missing"_s);
+        QVERIFY(!dm.OpenBook(u"家計簿"_s, folder));
+        QCOMPARE(windows.told.size(), 2);
+        QVERIFY2(windows.told[0].text.startsWith(u"家計簿のデータフォルダが見つかりません。"_s),
+                 qPrintable(windows.told[0].text));
+        QCOMPARE(windows.told[1].text, u"データフォルダの設定を修正しますか？"_s);
+        QCOMPARE(windows.told[1].buttons, MsgDlgButtons(mbYes | mbNo | mbHelp));
+
+        // A folder the engine refuses, through the windows it is handed.
+        TellingWindows later;
+        dm.SetWindows(later);
+        QVERIFY(!CheckFolderWritable(dm.bookData().Windows(), QString()));
+        QCOMPARE(later.told.size(), 1);
+        QVERIFY(later.told[0].text.startsWith(u"指定されたフォルダは使用できません。"_s));
+        QCOMPARE(windows.told.size(), 2);
+        QVERIFY(pastTheWindows.done());
+    }
+
+    // The windows that show nothing answer each message as closing its window
+    // would, ask no text and no folder, and show nothing anywhere.
+    void windowsThatShowNothingAnswerAsAClosedWindow_data()
+    {
+        QTest::addColumn<unsigned>("buttons");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK") << unsigned(mbOK) << int(mrOk);
+        QTest::newRow("no buttons") << 0u << int(mrOk);
+        QTest::newRow("yes no") << unsigned(mbYesNo) << int(mrNo);
+        QTest::newRow("yes no help") << unsigned(mbYes | mbNo | mbHelp) << int(mrNo);
+        QTest::newRow("OK cancel") << unsigned(mbOKCancel) << int(mrCancel);
+        QTest::newRow("yes no cancel") << unsigned(mbYesNoCancel) << int(mrCancel);
+    }
+    void windowsThatShowNothingAnswerAsAClosedWindow()
+    {
+        QFETCH(unsigned, buttons);
+        QFETCH(int, answer);
+        DialogQueue nothingShown;
+        const TEngineWindows &none = TEngineWindows::none();
+        QCOMPARE(none.message(u"変更を保存しますか？"_s, MsgDlgType::Information, buttons), answer);
+        QString typed = u"元のまま"_s;
+        QVERIFY(!none.askText(u"データベース登録"_s, u"データの名称を入力してください。"_s, typed));
+        QCOMPARE(typed, u"元のまま"_s);
+        QVERIFY(none.askFolder(u"作業用フォルダの場所を指定してください。"_s, QString()).isEmpty());
+        none.showError(u"エラー"_s);
+        QVERIFY(nothingShown.done());
+    }
+
     // A session's query module asks through the windows handed to the
     // session, whenever they were handed, and the calendar saves through its
     // book.
     void queryModuleAsksThroughItsModulesWindows()
     {
         TestEnv env;
-        TDatMod dm;
+        TDatMod dm(TestWindows::scripted());
         dm.bookData().MainDatabase.open(env.path(u"book.db"_s), QString(), true);
         BookSchema::createEmptyBook(dm.bookData().MainDatabase);
         const auto closed = qScopeGuard([&dm] { dm.bookData().MainDatabase.close(); });

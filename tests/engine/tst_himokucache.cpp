@@ -6,6 +6,7 @@
 #include "TestEnv.h"
 #include "engine/BookSchema.h"
 #include "engine/DatModSql.h"
+#include "engine/EngineWindows.h"
 #include "engine/HimokuCache.h"
 #include "platform/db/Database.h"
 
@@ -275,7 +276,7 @@ private slots:
     {
         addDay(db(), QDate(2024, 5, 3), u"憲法記念日"_s, 1);
         {
-            TDatModSql sql(db());
+            TDatModSql sql(db(), TEngineWindows::none());
             TBook onQueryModule = book();
             onQueryModule.sql = &sql;
             LoadHimokuCaches(onQueryModule);

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QtTest>
 
+#include "TestWindows.h"
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
@@ -45,7 +46,7 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(TestWindows::scripted());
         book().reg->WriteStringAndUpdate(u"CurrentFolders"_s, u"DataPlace"_s, env->path(u"place"_s));
         QString folder = env->path(u"place/book"_s);
         QDir().mkpath(folder);
@@ -205,7 +206,7 @@ private slots:
     // here, and a change of this book's values counts from the next value.
     void rulesReadTheBookOfTheirModule()
     {
-        TDatMod other;
+        TDatMod other(TestWindows::scripted());
         other.Book().values->CurLockDate = QDate(2030, 1, 1);
         other.Book().values->TaxCalcMode = 1;
         TMeisaiClientDataSet &m = *dm->bookData().MeisaiClt;

@@ -396,7 +396,7 @@ private slots:
         TMeisaiClientDataSet &clip = *CopyClt(book.dm->bookData());
         clip.emptyDataSet();
         DataSource source(&clip);
-        TDataSetConfirmDelete remove;
+        TDataSetConfirmDelete remove(TestWindows::scripted());
         TDataSetUndo undo;
         TDataSetAppend append;
         TDataSetCopy copy;

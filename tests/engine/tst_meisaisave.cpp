@@ -10,6 +10,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "TestWindows.h"
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "JournalLine.h"
@@ -108,7 +109,7 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(TestWindows::scripted());
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         folder = makeBook(env->path("book"));
         QVERIFY(openBook(*dm, folder));
@@ -789,7 +790,7 @@ private slots:
         QCOMPARE(db.scalar("PRAGMA quick_check").toString(), QString("ok"));
         QCOMPARE(bookState(db), before);
         db.close();
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(TestWindows::scripted());
         QVERIFY(openBook(*dm, folder));
         QCOMPARE(clt().recordCount(), 1);
     }
@@ -817,7 +818,7 @@ void onRowWritten(void *, int, const char *, const char *table, sqlite3_int64)
 int runChild()
 {
     signalFile = qEnvironmentVariable("MEISAISAVE_CHILD_SIGNAL");
-    TDatMod dm;
+    TDatMod dm(TestWindows::scripted());
     if (!TestMeisaiSave::openBook(dm, qEnvironmentVariable("MEISAISAVE_CHILD_BOOK")))
         return 2;
     for (int i = 0; i < 3000; ++i) {

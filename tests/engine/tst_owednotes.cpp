@@ -53,7 +53,7 @@ class TestOwedNotes : public QObject
     }
     void startSession()
     {
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(TestWindows::scripted());
         dm->UserIni()->WriteStringAndUpdate(u"CurrentFolders"_s, u"DataPlace"_s, env->path(u"place"_s));
         dm->UserIni()->WriteStringAndUpdate(u"DataFolders"_s, u"C"_s, folder);
         windows.password = [this](const QString &, QString &password) {

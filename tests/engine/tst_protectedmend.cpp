@@ -247,9 +247,8 @@ private slots:
         env = std::make_unique<TestEnv>();
         windows = TestWindows();
         windows.base = &bars;
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(windows);
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
-        dm->SetWindows(windows);
         DialogScript::start();
         makeBook();
     }

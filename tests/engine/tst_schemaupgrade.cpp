@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include "TestWindows.h"
 #include "BookFixture.h"
 #include "TestEnv.h"
 #include "session/BookFolders.h"
@@ -164,7 +165,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         // The windows every module starts with, which show nothing.
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(TestWindows::scripted());
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "DataPlace", env->path("place"));
         DialogScript::start();
     }

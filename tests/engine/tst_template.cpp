@@ -188,7 +188,7 @@ private slots:
         const QString folder = restore(env->path("place/家計簿1"));
         QVERIFY(!folder.isEmpty());
         DialogQueue dialogs;
-        TDatMod dm;
+        TDatMod dm(TestWindows::scripted());
         BookFixture::testBook(&dm).reg->WriteStringAndUpdate("DataFolders", u"家計簿1"_s, folder);
         QString f = folder;
         QVERIFY(dm.OpenBook(u"家計簿1"_s, f));
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(GetHimokuKind(caches, 2), THimokuKind::None);
         // The category lists of the pages and pickers list no group row either.
         {
-            TDatModSql sql(dm.bookData().MainDatabase);
+            TDatModSql sql(dm.bookData().MainDatabase, TEngineWindows::none());
             for (const THimokuList list : {THimokuList::Income, THimokuList::Expense, THimokuList::Accounts,
                                            THimokuList::IncomeAndExpense, THimokuList::All}) {
                 TListItems items;

@@ -5,6 +5,7 @@
 #include "BookFixture.h"
 #include "DialogQueue.h"
 #include "TestEnv.h"
+#include "TestWindows.h"
 #include "engine/FormatSettings.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
@@ -430,7 +431,7 @@ private slots:
         DialogQueue dialogs;
         if (!expected)
             dialogs.answer(mrOk, message);
-        QCOMPARE(CheckFolderWritable(folder), expected);
+        QCOMPARE(CheckFolderWritable(TestWindows::scripted(), folder), expected);
         QVERIFY(dialogs.done());
         if (expected) {
             QVERIFY(QFileInfo(folder).isDir());

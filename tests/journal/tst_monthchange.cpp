@@ -37,8 +37,7 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        dm = std::make_unique<TDatMod>();
-        dm->SetWindows(DialogWindows::shared());
+        dm = std::make_unique<TDatMod>(DialogWindows::shared());
         book = BookFixture::testBook(dm.get());
         const QString folder = env->path("book");
         QVERIFY(BookFixture::writeEmptyBook(folder, QString(), QByteArray(), [](Database &db) {

@@ -326,8 +326,7 @@ struct BookPlace
         env = std::make_unique<TestEnv>();
         FormScript::clear();
         windows = TestWindows();
-        dm = std::make_unique<TDatMod>();
-        dm->SetWindows(windows);
+        dm = std::make_unique<TDatMod>(windows);
         if (install)
             install(*dm);
         book().reg->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"), place());

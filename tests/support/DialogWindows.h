@@ -6,11 +6,14 @@
 #include "engine/DatModSql.h"
 #include "engine/EngineWindows.h"
 #include "engine/WorkProgress.h"
+#include "platform/prompt/Messages.h"
 
 // The engine's questions put in the program's dialogs, for the tests of the
 // rooms below the program (which cannot link its own answers, app's
 // TProgramWindows): the bar, the missing-holiday question and the calendar,
-// the reconcile of a refused row and an archive's questions in message boxes.
+// the reconcile of a refused row and an archive's questions in message boxes,
+// and the messages, the line of text, the folder and the error box in the
+// program's message windows (which the test's DialogScript answers).
 // The rest is answered as the windows that show nothing answer it: no first
 // book, no chooser (StartupDialogWindows below answer those), no password,
 // no kept copy's key, no lines kept; the drive as the system says. A test
@@ -52,6 +55,19 @@ public:
     {
         return none().askKeptCopyKey(prompt, key);
     }
+    int message(const QString &text, MsgDlgType type, MsgDlgButtons buttons) const override
+    {
+        return MessageDlg(text, type, buttons);
+    }
+    bool askText(const QString &caption, const QString &prompt, QString &value) const override
+    {
+        return InputQuery(caption, prompt, value);
+    }
+    QString askFolder(const QString &title, const QString &startFolder) const override
+    {
+        return AskForFolder(title, startFolder);
+    }
+    void showError(const QString &text) const override { ShowExceptionBox(text); }
 
     // One set serves every test of a run: they hold nothing of their own.
     static const DialogWindows &shared()

@@ -65,7 +65,7 @@ struct JournalPageDriver
         env = std::make_unique<TestEnv>();
         FixProgramFormats();
         // The session makes the per-user store.
-        dm = std::make_unique<TDatMod>();
+        dm = std::make_unique<TDatMod>(TestWindows::scripted());
         book().reg->WriteStringAndUpdate(QStringLiteral("CurrentFolders"), QStringLiteral("DataPlace"),
                                          env->path(QStringLiteral("place")));
         folder = env->path(QStringLiteral("books/家計簿"));
@@ -79,7 +79,7 @@ struct JournalPageDriver
     TFrameDeru *start()
     {
         if (!dm)
-            dm = std::make_unique<TDatMod>();
+            dm = std::make_unique<TDatMod>(TestWindows::scripted());
         // The program's answers, without the holiday check after the opening.
         windows.base = &programWindows;
         windows.skipHolidayCheck = true;

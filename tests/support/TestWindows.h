@@ -6,13 +6,17 @@
 
 #include "engine/EngineWindows.h"
 #include "engine/WorkProgress.h"
+#include "platform/prompt/Messages.h"
 
 class Database;
 
 // The windows a test hands its session: the answers the test sets, the
 // rest as base answers them (the windows that show nothing unless the test
-// hands the program's dialogs, DialogWindows.h, or the program's own). Lives
-// as long as the module it is handed to.
+// hands the program's dialogs, DialogWindows.h, or the program's own), and
+// the messages, the line of text, the folder and the error box as the
+// program shows them (platform/prompt/Messages.h), so that the test's
+// DialogScript answers them. Lives as long as the module it is handed to;
+// scripted() serves a test that sets no answer of its own.
 //
 //     TestWindows windows;
 //     windows.password = [](const QString &, QString &typed) { typed = "key"; return true; };
@@ -80,5 +84,24 @@ public:
     bool askKeptCopyKey(const QString &prompt, QString &key) const override
     {
         return password ? password(prompt, key) : base->askKeptCopyKey(prompt, key);
+    }
+    int message(const QString &text, MsgDlgType type, MsgDlgButtons buttons) const override
+    {
+        return MessageDlg(text, type, buttons);
+    }
+    bool askText(const QString &caption, const QString &prompt, QString &value) const override
+    {
+        return InputQuery(caption, prompt, value);
+    }
+    QString askFolder(const QString &title, const QString &startFolder) const override
+    {
+        return AskForFolder(title, startFolder);
+    }
+    void showError(const QString &text) const override { ShowExceptionBox(text); }
+
+    static const TestWindows &scripted()
+    {
+        static const TestWindows windows;
+        return windows;
     }
 };

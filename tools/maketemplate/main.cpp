@@ -261,6 +261,20 @@ public:
     }
     bool isRemovableDrive(const QString &path) const override { return none().isRemovableDrive(path); }
     bool askKeptCopyKey(const QString &prompt, QString &key) const override { return none().askKeptCopyKey(prompt, key); }
+    int message(const QString &text, MsgDlgType type, MsgDlgButtons buttons) const override
+    {
+        asked = text;
+        return none().message(text, type, buttons);
+    }
+    bool askText(const QString &caption, const QString &prompt, QString &value) const override
+    {
+        return none().askText(caption, prompt, value);
+    }
+    QString askFolder(const QString &title, const QString &startFolder) const override
+    {
+        return none().askFolder(title, startFolder);
+    }
+    void showError(const QString &text) const override { asked = text; }
 };
 
 void packBook(const QString &bookFolder, const QString &archiveFile)

@@ -72,11 +72,7 @@ int MessageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons, int 
     if (windows().message)
         return windows().message(type, caption, text, buttons);
     unshown(caption, text);
-    if (buttons & mbCancel)
-        return mrCancel;
-    if (buttons & mbNo)
-        return mrNo;
-    return (buttons & mbOK) ? mrOk : mrCancel;
+    return ClosedMessageAnswer(buttons);
 }
 
 void ShowMessage(const QString &text)

@@ -4,45 +4,15 @@
 
 #include <QString>
 
+#include "platform/prompt/MessageKinds.h"
+
 // The questions every part of the program asks the user: message dialogs, the
 // input box and the choice of a folder. Each goes through DialogScript first,
 // so tests answer them from a queue (see DialogScript.h); what is left is shown
 // by the windows handed in with SetMessageWindows (platform/ui installs its
-// own, InstallMessageWindows), so that the book engine can ask without knowing
-// a widget.
-
-enum class MsgDlgType { Warning, Error, Information, Confirmation };
-
-// Buttons of a message dialog; combine with |.
-enum MsgDlgBtn : unsigned {
-    mbYes = 0x01,      // はい
-    mbNo = 0x02,       // いいえ
-    mbOK = 0x04,       // OK
-    mbCancel = 0x08,   // キャンセル
-    mbAbort = 0x10,    // 中止
-    mbYesToAll = 0x20, // すべてはい
-    mbHelp = 0x40,     // ヘルプ
-};
-using MsgDlgButtons = unsigned;
-constexpr MsgDlgButtons mbYesNo = mbYes | mbNo;
-constexpr MsgDlgButtons mbYesNoCancel = mbYes | mbNo | mbCancel;
-constexpr MsgDlgButtons mbOKCancel = mbOK | mbCancel;
-
-// What a dialog ended with. The numbers are the ones the rest of the program
-// compares with (OK 1, No 7 and so on).
-enum ModalResult : int {
-    mrNone = 0,
-    mrOk = 1,
-    mrCancel = 2,
-    mrAbort = 3,
-    mrRetry = 4,
-    mrIgnore = 5,
-    mrYes = 6,
-    mrNo = 7,
-    mrAll = 8,
-    mrNoToAll = 9,
-    mrYesToAll = 10,
-};
+// own, InstallMessageWindows), so that a room without widgets can ask without
+// knowing one. The book engine and the session do not call these: they ask
+// the windows they are handed, which the program answers through these.
 
 // The caption of the program's message boxes. The application's display name
 // is left unset: the platform would append it to every window's title.

@@ -1,4 +1,4 @@
-#include "engine/TextFileSave.h"
+#include "pagekit/TextFileSave.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,0 +1,8 @@
+set(POMU_LIBS "pz_low;pz_high")
+set(POMU_DIR_pz_low "low")
+set(POMU_DEPS_pz_low "")
+set(POMU_REFUSED_pz_low "")
+set(POMU_DIR_pz_high "high")
+set(POMU_DEPS_pz_high "pz_low")
+set(POMU_REFUSED_pz_high "low/Say.h")
+set(POMU_ORDER "low;high")
