@@ -5,8 +5,9 @@
 # the rooms it links), whether it names the header from the top of the source
 # tree, in angle brackets or relative to itself; when a file includes a header
 # its room refuses though it links the header's room (POMU_REFUSED_<lib>);
-# and when a room's README says
-# it may use other rooms than its library links.
+# when a room reaches the walled room (POMU_WALLED, the session) and is not one
+# of those the wall lets through (POMU_WALL_PASSES); and when a room's README
+# says it may use other rooms than its library links.
 cmake_minimum_required(VERSION 3.25)
 include(${FLOORS})
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
@@ -159,6 +160,33 @@ foreach(lib IN LISTS POMU_LIBS)
     endif()
   endforeach()
 endforeach()
+
+# The wall: a room that reaches the walled room, by a link of its own or through
+# the rooms it links, must be one the wall lets through. So the session stays
+# out of reach of every page but those that open and close books, whatever a
+# room below them comes to link.
+if(POMU_WALLED)
+  set(walled "")
+  foreach(lib IN LISTS POMU_LIBS)
+    if(POMU_DIR_${lib} STREQUAL POMU_WALLED)
+      set(walled ${lib})
+    endif()
+  endforeach()
+  if(NOT walled)
+    list(APPEND problems "the walled room ${POMU_WALLED} is no library of the build")
+  endif()
+  list(JOIN POMU_WALL_PASSES ", " passes)
+  foreach(lib IN LISTS POMU_LIBS)
+    room_name(${lib} mine)
+    if(NOT walled OR mine STREQUAL POMU_WALLED OR mine IN_LIST POMU_WALL_PASSES)
+      continue()
+    endif()
+    reach(${lib} r)
+    if(walled IN_LIST r)
+      list(APPEND problems "${mine} (${lib}) reaches ${POMU_WALLED} (${walled}), which only ${passes} may use")
+    endif()
+  endforeach()
+endif()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.c)
 foreach(src IN LISTS sources)

@@ -12,13 +12,22 @@
 set(POMU_FLOOR_ORDER
   platform/system platform/db platform/settings platform/prompt platform/ui platform
   engine session pattern figures
-  controls dialogs pagekit printing analysis
+  controls dialogs shelf pagekit printing analysis
   chooser imexport books journal reserve diary budget annual extraction passbook chart
   app)
+
+# The wall around the session: of the rooms above it, only those that open,
+# close, back up and restore books may reach it (by a link of their own or
+# through a room they link): the dialogs that choose and make books, the first
+# version's conversion, the book management and the start-up. Every other
+# page is handed the open book alone.
+set(POMU_WALLED_ROOM session)
+set(POMU_WALL_PASSES shelf imexport books app)
 
 function(pomu_write_floors out)
   get_property(libs GLOBAL PROPERTY POMU_FLOOR_LIBS)
   set(text "set(POMU_LIBS \"${libs}\")\nset(POMU_ORDER \"${POMU_FLOOR_ORDER}\")\n")
+  string(APPEND text "set(POMU_WALLED \"${POMU_WALLED_ROOM}\")\nset(POMU_WALL_PASSES \"${POMU_WALL_PASSES}\")\n")
   foreach(lib IN LISTS libs)
     get_property(dir GLOBAL PROPERTY POMU_FLOOR_DIR_${lib})
     get_target_property(type ${lib} TYPE)

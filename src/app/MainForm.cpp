@@ -191,7 +191,7 @@ QString TMainForm::SpaceOutCaption(const QString &caption)
 // ---- creation ----------------------------------------------------------------
 
 TMainForm::TMainForm(TDatMod &session, QWidget *parent)
-    : TMainForm(session, StandardWindowParts(session.Book()), parent)
+    : TMainForm(session, StandardWindowParts(session), parent)
 {
 }
 
@@ -430,7 +430,6 @@ void TMainForm::makeTabImages()
 void TMainForm::makePageContext(const TBook &book)
 {
     m_context.book = book;
-    m_context.books = m_session;
     m_context.owner = this;
     m_context.look.palette = TPagePalette::forDepth(screen() ? screen()->depth() : 32);
     // Read each time a page asks, so that a font chosen in the settings reaches
@@ -1007,8 +1006,8 @@ void TMainForm::FormShow()
     }
     bool opened = false;
     bool cancelled = false;
-    if (dm) {
-        cancelled = dm->OpenAtStartup().cancelled;
+    if (dm && m_parts.openBook) {
+        cancelled = m_parts.openBook(*dm).cancelled;
         opened = bookIsOpen(dm) && !cancelled;
     }
     if (opened)

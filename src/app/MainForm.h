@@ -28,6 +28,7 @@ class QToolBar;
 class TColorPageControl;
 class TFrameBtn;
 class TDatMod;
+struct TStartupOpening;
 class TMyDBGrid;
 
 // The program's one window: eleven pages on a page control (or on a tool bar in
@@ -88,6 +89,10 @@ public:
         std::function<void(QWidget *calculator)> unbindCalculator;
         // Collects and offers the due scheduled entries after the start-up opening.
         std::function<void(QWidget *owner)> offerDueReservations;
+        // The start-up opening at the first showing, which decides what the
+        // session opens (the program's: OpenBookAtStart with its book steps);
+        // unset: nothing is opened.
+        std::function<TStartupOpening(TDatMod &session)> openBook;
     };
 
     // Whether this window has a class for the page (else its placeholder shows).
@@ -104,8 +109,9 @@ public:
     static QString PageCaption(TPageNo pageNo);
 
     // The window on the session's book with the program's own parts, or
-    // with parts. The window shows the session's book and hands the book
-    // management what opens and closes books (TPageContext::books).
+    // with parts. The window shows the session's book; of the program's
+    // pages only the book management is handed what opens and closes books
+    // (StandardWindowParts).
     explicit TMainForm(TDatMod &session, QWidget *parent = nullptr);
     TMainForm(TDatMod &session, Parts parts, QWidget *parent = nullptr);
     ~TMainForm() override;

@@ -4,20 +4,25 @@
 #include "app/FormCalclater.h"
 #include "app/FormMemoRandum.h"
 #include "app/MainForm.h"
+#include "app/Startup.h"
 #include "books/FormFirstUse.h"
 #include "books/FrameDataKanri.h"
 #include "budget/FrameYosan.h"
 #include "chart/FrameChart.h"
 #include "diary/FrameMemoList.h"
+#include "engine/BookData.h"
+#include "engine/BookOpener.h"
 #include "engine/MyRegistryIniFile.h"
 #include "extraction/FrameTyuSyutu.h"
 #include "figures/NenSyukeiData.h"
+#include "imexport/ImportVer1Data.h"
 #include "journal/FormAutoRegister.h"
 #include "journal/FrameDeru.h"
 #include "journal/FrameIri.h"
 #include "journal/FrameKouza.h"
 #include "passbook/FrameKouzaSyukei.h"
 #include "reserve/FrameReserve.h"
+#include "session/DatMod.h"
 
 namespace {
 
@@ -29,7 +34,7 @@ template <class T> TMainForm::PageClass nenSyukeiPage(const std::shared_ptr<TNen
 
 } // namespace
 
-QMap<TPageNo, TMainForm::PageClass> StandardPageClasses()
+QMap<TPageNo, TMainForm::PageClass> StandardPageClasses(TBookOpener &books)
 {
     QMap<TPageNo, TMainForm::PageClass> pages;
     pages[TPageNo::Iri] = TMainForm::PageClassOf<TFrameIri>();
@@ -39,7 +44,11 @@ QMap<TPageNo, TMainForm::PageClass> StandardPageClasses()
     pages[TPageNo::Nikki] = TMainForm::PageClassOf<TFrameMemoList>();
     pages[TPageNo::Tyusyutu] = TMainForm::PageClassOf<TFrameTyuSyutu>();
     pages[TPageNo::Tutyo] = TMainForm::PageClassOf<TFrameKouzaSyukei>();
-    pages[TPageNo::Kanri] = TMainForm::PageClassOf<TFrameDataKanri>();
+    // The one page that opens, closes, backs up and restores books.
+    pages[TPageNo::Kanri] = {QString::fromLatin1(TFrameDataKanri::staticMetaObject.className()),
+                             [&books](const TPageContext &context, QWidget *parent) {
+                                 return new TFrameDataKanri(context, books, parent);
+                             }};
     // The 集計 and グラフ pages are handed the same switches and filters, so a
     // mode set on one page is the mode of the other in the same window. The
     // switches are the window's: its two factories hold them while it lives.
@@ -50,13 +59,20 @@ QMap<TPageNo, TMainForm::PageClass> StandardPageClasses()
     return pages;
 }
 
-TMainForm::Parts StandardWindowParts(const TBook &book)
+TMainForm::Parts StandardWindowParts(TBookOpener &books)
 {
+    const TBook book = books.bookData().book();
     TMainForm::Parts parts;
-    parts.pages = StandardPageClasses();
+    parts.pages = StandardPageClasses(books);
     parts.offerDueReservations = [book](QWidget *owner) { ::OfferDueReservations(book, owner); };
-    parts.rescueFrame = [](const TPageContext &context, QWidget *parent) {
-        return TFrameDataKanri::CreateRescueFrame(context, parent);
+    // The start-up decides what opens, with the program's first-book wizard
+    // (which reads the first version's data through the book management's
+    // conversion) and chooser.
+    parts.openBook = [importVer1 = Ver1ImportOn(book, &books)](TDatMod &session) {
+        return OpenBookAtStart(session, ProgramBookSteps(importVer1));
+    };
+    parts.rescueFrame = [&books](const TPageContext &context, QWidget *parent) {
+        return TFrameDataKanri::CreateRescueFrame(context, books, parent);
     };
     parts.showRescueReason = [](QWidget *frame, TMainForm::RescueReason reason) {
         if (auto *kanri = qobject_cast<TFrameDataKanri *>(frame))

@@ -1,7 +1,6 @@
 #include "app/ProgramWindows.h"
 
 #include "books/PasswordDlg.h"
-#include "dialogs/BookStartup.h"
 #include "dialogs/EngineDialogs.h"
 #include "dialogs/ReconcileErrorForm.h"
 #include "engine/DatModSql.h"
@@ -9,11 +8,6 @@
 #include "imexport/TypedLinesExport.h"
 #include "platform/prompt/Messages.h"
 #include "platform/system/DriveInfo.h"
-
-TProgramWindows::TProgramWindows(std::function<int()> importVer1)
-    : m_importVer1(std::move(importVer1))
-{
-}
 
 std::unique_ptr<WorkProgressWindow> TProgramWindows::progressWindow(const QString &caption) const
 {
@@ -33,16 +27,6 @@ void TProgramWindows::showHolidayCalendar(Database &db, int year, TBookData *boo
 ReconcileAction TProgramWindows::askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const
 {
     return HandleReconcileError(dataSet, kind, error);
-}
-
-bool TProgramWindows::startFirstBook(TBookOpener &books) const
-{
-    return StartFirstBook(books, m_importVer1);
-}
-
-void TProgramWindows::chooseBook(TBookOpener &books) const
-{
-    ChooseBookAtStartup(books);
 }
 
 bool TProgramWindows::askDataPassword(const QString &prompt, bool masked, QString &password) const

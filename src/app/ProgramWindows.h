@@ -1,35 +1,26 @@
 #pragma once
 
-#include <functional>
-
 #include "engine/EngineWindows.h"
 
 // What the program answers the engine, every question in this one place:
 // the bar of long work, the missing-holiday question and the calendar, the
 // reconcile of a refused journal row and an archive's questions in the
 // dialogs of their room (dialogs/EngineDialogs.h, ReconcileErrorForm.h); the
-// start-up's book steps (dialogs/BookStartup.h: the first-book wizard, the
-// chooser); the data password and the key of a kept copy in the program's
+// data password and the key of a kept copy in the program's
 // masked dialog; a book of an older schema level brought up to date when it
 // is opened; the journal lines typed and not saved kept in the program's
 // exchange file when a damaged book is let go; the drive's facts as the
 // system gives them; the messages, the line of text, the folder and the
 // error box of the engine and the session in the program's message windows
-// (platform/prompt/Messages.h, which a test's script answers). The start-up makes one and hands it to its session.
+// (platform/prompt/Messages.h, which a test's script answers). The start-up
+// makes one and hands it to its session.
 class TProgramWindows : public TEngineWindows
 {
 public:
-    // importVer1: the first-book wizard's conversion of the first version's
-    // data (BookStartup.h's StartFirstBook); unset, that choice ends like a
-    // cancel.
-    explicit TProgramWindows(std::function<int()> importVer1 = {});
-
     std::unique_ptr<WorkProgressWindow> progressWindow(const QString &caption) const override;
     int askMissingHolidays(const QList<int> &years, bool oneYear, int &chosenYear) const override;
     void showHolidayCalendar(Database &db, int year, TBookData *book) const override;
     ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const override;
-    bool startFirstBook(TBookOpener &books) const override;
-    void chooseBook(TBookOpener &books) const override;
     bool askDataPassword(const QString &prompt, bool masked, QString &password) const override;
     void checkHolidays(TDatModSql &queryModule, int year) const override;
     qint64 freeBytes(const QString &path) const override;
@@ -42,6 +33,4 @@ public:
     QString askFolder(const QString &title, const QString &startFolder) const override;
     void showError(const QString &text) const override;
 
-private:
-    std::function<int()> m_importVer1;
 };

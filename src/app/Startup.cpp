@@ -13,8 +13,12 @@
 #include "engine/FormatSettings.h"
 #include "engine/MeisaiSave.h"
 #include "engine/Vocabulary.h"
-#include "imexport/ImportVer1Data.h"
+#include "engine/BookData.h"
+#include "session/BookFolders.h"
+#include "shelf/BookStartup.h"
+#include "platform/db/Abort.h"
 #include "platform/db/Database.h"
+#include "platform/prompt/Messages.h"
 #include "platform/system/FileModes.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Application.h"
@@ -131,13 +135,12 @@ void Startup::createModules()
     // store, the query module works on its database, and the main window reads
     // both when it is first shown.
     // The engine's questions and messages are the program's: its dialogs
-    // (progress, holidays, a refused journal row), the new-book wizard and
-    // the chooser of several books at the start-up opening, the data
-    // password in its own masked dialog, a book of an older schema level
-    // brought up to date when it is opened, the lines typed kept from a
-    // damaged book, and its message windows. The first version's conversion
-    // runs on the session made next.
-    m_windows = std::make_unique<TProgramWindows>([this] { return Ver1ImportOn(m_book, m_datMod.get())(); });
+    // (progress, holidays, a refused journal row), the data password in its
+    // own masked dialog, a book of an older schema level brought up to date
+    // when it is opened, the lines typed kept from a damaged book, and its
+    // message windows. What a start opens is the start-up's own (the
+    // first-book wizard, the chooser).
+    m_windows = std::make_unique<TProgramWindows>();
     m_datMod = std::make_unique<TDatMod>(*m_windows);
     // A copy its single-instance guard missed is still refused a book this
     // user's other copy has open.
@@ -199,4 +202,51 @@ int Startup::execute()
     prepareApplication();
     createModules();
     return run();
+}
+
+StartupBookSteps ProgramBookSteps(std::function<int()> importVer1)
+{
+    StartupBookSteps steps;
+    steps.firstBook = [importVer1 = std::move(importVer1)](TBookOpener &books) {
+        return StartFirstBook(books, importVer1);
+    };
+    steps.chooser = [](TBookOpener &books) { ChooseBookAtStartup(books); };
+    return steps;
+}
+
+TStartupOpening OpenBookAtStart(TDatMod &session, const StartupBookSteps &steps)
+{
+    bool cancelled = false;
+    try {
+        const QStringList books = session.BeginStartup();
+        if (books.size() == 1) {
+            // The one listed book, whatever "Current" names: it may still name
+            // a book that was taken off the list, which never comes back.
+            return session.OpenAtStartup(books.first(), BookFolder(session.UserIni(), books.first()));
+        }
+        if (books.isEmpty()) {
+            if (!steps.firstBook)
+                return {};
+            // Ended without a book, by the user or by a failure the steps
+            // have said: the start failed in nothing.
+            if (!steps.firstBook(session))
+                return {false, true};
+            if (session.folderReady())
+                session.LoginAndOpen();
+        } else {
+            // The chooser opens the book chosen itself; closed without one
+            // (or failing), it leaves none open.
+            cancelled = true;
+            if (steps.chooser)
+                steps.chooser(session);
+            cancelled = !(session.folderReady() && session.bookData().DataOpen);
+        }
+    } catch (const EAbort &) {
+        return {false, cancelled};
+    } catch (const std::exception &e) {
+        ShowExceptionBox(TDatMod::ErrorText(e));
+        return {false, cancelled};
+    }
+    session.bookData().DataChanged = false;
+    return {true, cancelled};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QIcon>
@@ -10,10 +11,35 @@
 #include "platform/ui/Application.h"
 
 class SingleInstance;
+class TBookOpener;
 class TDatMod;
 class TDatModSql;
 class TMainForm;
 class TProgramWindows;
+struct TStartupOpening;
+
+// The book steps a start may show, which the start-up runs as it decides what
+// opens (OpenBookAtStart): with no book registered the first-book steps (true
+// when they left the session pointed at a book they made), with several the
+// chooser (which opens the book chosen itself). Unset: none is shown.
+struct StartupBookSteps
+{
+    std::function<bool(TBookOpener &books)> firstBook;
+    std::function<void(TBookOpener &books)> chooser;
+};
+// The program's: the first-book wizard and the chooser of its dialogs, the
+// wizard reading the first version's data through importVer1 (unset: that
+// choice of the wizard ends like a cancel).
+StartupBookSteps ProgramBookSteps(std::function<int()> importVer1 = {});
+
+// The start-up opening, run once when the main window is first shown. The
+// start-up decides what opens and the session opens what it is told: with one
+// book registered that book (whatever the current name says), with none the
+// first-book steps and
+// the book they made, with several the chooser's choice. A start ended by the
+// user without a book (the first-book steps or the chooser closed without
+// one) failed in nothing: it comes to cancelled. An error is said.
+TStartupOpening OpenBookAtStart(TDatMod &session, const StartupBookSteps &steps);
 
 // The program's start-up, step by step, so that main() and the tests run the
 // same code: refuse a second copy (it raises the first copy's window and ends),

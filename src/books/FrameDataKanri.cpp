@@ -15,12 +15,13 @@
 #include "controls/FrameBtn.h"
 #include "dialogs/FormCalender.h"
 #include "dialogs/FormHimokuSettei.h"
-#include "dialogs/FormNewData.h"
-#include "dialogs/FormSelectData.h"
+#include "shelf/FormNewData.h"
+#include "shelf/FormSelectData.h"
 #include "dialogs/FormSimeTukiSet.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/SettingsBatch.h"
 #include "engine/BookData.h"
+#include "engine/BookOpener.h"
 #include "engine/MyMemIniFile.h"
 #include "engine/Vocabulary.h"
 #include "imexport/FormImExport.h"
@@ -50,9 +51,10 @@ QLabel *sectionLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-TFrameDataKanri::TFrameDataKanri(const TPageContext &context, QWidget *parent)
+TFrameDataKanri::TFrameDataKanri(const TPageContext &context, TBookOpener &books, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_books(books)
 {
     setObjectName(QStringLiteral("FrameDataKanri"));
     PnlButtons = new QWidget(this);
@@ -197,9 +199,9 @@ void TFrameDataKanri::InitPage()
     FrBtnOther->setProperty("HelpContext", 10122);
 }
 
-TFrameDataKanri *TFrameDataKanri::CreateRescueFrame(const TPageContext &context, QWidget *parent)
+TFrameDataKanri *TFrameDataKanri::CreateRescueFrame(const TPageContext &context, TBookOpener &books, QWidget *parent)
 {
-    auto *frame = new TFrameDataKanri(context, parent);
+    auto *frame = new TFrameDataKanri(context, books, parent);
     frame->SetRescueMode(true);
     return frame;
 }
@@ -244,7 +246,7 @@ void TFrameDataKanri::FrBtnOperationClick()
     MessageDlg(QStringLiteral("大量のデータを一括して、修正することができます。\r家計簿を壊してしまう恐れがありますから、\r"
                               "必ずバックアップをとってから実行してください。"),
                MsgDlgType::Warning, mbOK);
-    m_dataOperation = new TFormDataOperation(m_context.book, m_context.books, this);
+    m_dataOperation = new TFormDataOperation(m_context.book, &m_books, this);
     m_dataOperation->show();
     m_dataOperation->raise();
 }
@@ -262,21 +264,20 @@ void TFrameDataKanri::closeNotepad()
 
 void TFrameDataKanri::setOfflineCaption()
 {
-    if (m_context.books)
-        m_context.books->setCaption(QStringLiteral("オフライン"));
+    m_books.setCaption(QStringLiteral("オフライン"));
 }
 
 void TFrameDataKanri::FrBtnLogInClick()
 {
     WaitCursor wait;
-    m_context.books->LoginAndOpen();
+    m_books.LoginAndOpen();
     ApplicationEvents1Idle();
 }
 
 void TFrameDataKanri::FrBtnLogOutClick()
 {
     closeNotepad();
-    m_context.books->CloseAndBackUp(true);
+    m_books.CloseAndBackUp(true);
     ApplicationEvents1Idle();
 }
 
@@ -290,7 +291,7 @@ void TFrameDataKanri::FrBtnBackUpClick()
     closeNotepad();
     if (!m_context.book.isOpen())
         return;
-    TFormBackUp form(m_context.book, *m_context.books, this);
+    TFormBackUp form(m_context.book, m_books, this);
     form.BackUpMode = true;
     form.showModal();
     ApplicationEvents1Idle();
@@ -299,7 +300,7 @@ void TFrameDataKanri::FrBtnBackUpClick()
 void TFrameDataKanri::FrBtnRestoreClick()
 {
     closeNotepad();
-    TFormBackUp form(m_context.book, *m_context.books, this);
+    TFormBackUp form(m_context.book, m_books, this);
     form.BackUpMode = false;
     form.showModal();
     ApplicationEvents1Idle();
@@ -308,7 +309,7 @@ void TFrameDataKanri::FrBtnRestoreClick()
 void TFrameDataKanri::FrBtnOtherOpenClick()
 {
     closeNotepad();
-    TFormSelectData chooser(*m_context.books, this);
+    TFormSelectData chooser(m_books, this);
     chooser.SetDetailMode(false);
     chooser.showModal();
     ApplicationEvents1Idle();
@@ -317,13 +318,13 @@ void TFrameDataKanri::FrBtnOtherOpenClick()
 void TFrameDataKanri::FrBtnEditDataListClick()
 {
     closeNotepad();
-    TFormSelectData chooser(*m_context.books, this);
+    TFormSelectData chooser(m_books, this);
     chooser.SetDetailMode(true);
     const bool chosen = chooser.showModal() == mrOk;
     // A book chosen in the list editor is logged in once more, as the list
     // may have renamed or moved it meanwhile.
-    if (chosen && m_context.books->folderReady())
-        m_context.books->LoginAndOpen();
+    if (chosen && m_books.folderReady())
+        m_books.LoginAndOpen();
     ApplicationEvents1Idle();
 }
 
@@ -331,18 +332,18 @@ void TFrameDataKanri::FrBtnCreateNewClick()
 {
     closeNotepad();
     const bool wasOpen = m_context.book.isOpen();
-    const QString formerName = m_context.books->bookName();
-    const QString formerFolder = m_context.books->dataFolder();
-    m_context.books->CloseData(false);
+    const QString formerName = m_books.bookName();
+    const QString formerFolder = m_books.dataFolder();
+    m_books.CloseData(false);
     setOfflineCaption();
 
-    TFormNewData wizard(*m_context.books, this);
+    TFormNewData wizard(m_books, this);
     if (wizard.ShowChoicePage() == mrOk) {
-        m_context.books->LoginAndOpen();
+        m_books.LoginAndOpen();
     } else if (wasOpen) {
         QString folder = formerFolder;
-        if (m_context.books->OpenDataFolder(formerName, folder))
-            m_context.books->LoginAndOpen();
+        if (m_books.OpenDataFolder(formerName, folder))
+            m_books.LoginAndOpen();
     }
     ApplicationEvents1Idle();
 }
@@ -351,17 +352,17 @@ void TFrameDataKanri::FrBtnOldImportClick()
 {
     closeNotepad();
     const bool wasOpen = m_context.book.isOpen();
-    const QString formerName = m_context.books->bookName();
-    const QString formerFolder = m_context.books->dataFolder();
-    m_context.books->CloseData(false);
+    const QString formerName = m_books.bookName();
+    const QString formerFolder = m_books.dataFolder();
+    m_books.CloseData(false);
     setOfflineCaption();
 
-    if (ImportVer1Data(m_context.book, m_context.books) == mrOk) {
-        m_context.books->LoginAndOpen();
+    if (ImportVer1Data(m_context.book, &m_books) == mrOk) {
+        m_books.LoginAndOpen();
     } else if (wasOpen) {
         QString folder = formerFolder;
-        if (m_context.books->OpenDataFolder(formerName, folder))
-            m_context.books->LoginAndOpen();
+        if (m_books.OpenDataFolder(formerName, folder))
+            m_books.LoginAndOpen();
     }
     ApplicationEvents1Idle();
 }
@@ -371,7 +372,7 @@ void TFrameDataKanri::FrBtnPasswordClick()
     if (!m_context.book.isOpen())
         return;
     closeNotepad();
-    m_context.books->ChangeDataPassword();
+    m_books.ChangeDataPassword();
     // A change refused before it began left the book open as it was.
     if (m_context.book.isOpen()) {
         ApplicationEvents1Idle();
@@ -381,8 +382,8 @@ void TFrameDataKanri::FrBtnPasswordClick()
     // The book comes back whatever the change did; a new password is already
     // known to the session and is not asked again.
     WaitCursor wait;
-    if (m_context.books->folderReady())
-        m_context.books->LoginAndOpen();
+    if (m_books.folderReady())
+        m_books.LoginAndOpen();
     ApplicationEvents1Idle();
 }
 
@@ -458,7 +459,7 @@ void TFrameDataKanri::FrKouzaUseClick()
 void TFrameDataKanri::FrBtnOtherClick()
 {
     TWindowLook running;
-    TFormOtherOption form(m_context.book, m_context.books, m_context.navigator->windowLook(running) ? &running : nullptr, this);
+    TFormOtherOption form(m_context.book, &m_books, m_context.navigator->windowLook(running) ? &running : nullptr, this);
     ModalForms::exec(form);
 }
 

@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QLabel;
+class TBookOpener;
 class TFormCltView;
 class TFormDataOperation;
 class TFrameBtn;
@@ -31,7 +32,9 @@ class TFrameDataKanri : public QWidget, public IFrameInterface, public IFrameClo
 {
     Q_OBJECT
 public:
-    TFrameDataKanri(const TPageContext &context, QWidget *parent = nullptr);
+    // books: what opens, closes, backs up and restores books, which this page
+    // alone of the pages is handed (the window hands it the session's).
+    TFrameDataKanri(const TPageContext &context, TBookOpener &books, QWidget *parent = nullptr);
     ~TFrameDataKanri() override;
 
     // ---- IFrameInterface ----
@@ -48,11 +51,13 @@ public:
 
     enum class RescueReason { Failure, NoBook };
     // The page made in its rescue layout, for the main window to show alone.
-    static TFrameDataKanri *CreateRescueFrame(const TPageContext &context, QWidget *parent);
+    static TFrameDataKanri *CreateRescueFrame(const TPageContext &context, TBookOpener &books, QWidget *parent);
     // The rescue layout: LbRescure (saying why) and FrBtnClose shown,
     // FrBtnLogIn hidden.
     void SetRescueMode(bool rescue, RescueReason reason = RescueReason::Failure);
     bool RescueMode() const { return m_rescue; }
+    // What opens, closes, backs up and restores books, as the page was handed it.
+    TBookOpener &BookOpener() const { return m_books; }
 
     QWidget *PnlButtons = nullptr;
     QLabel *LbRescure = nullptr;
@@ -124,6 +129,7 @@ protected:
 private:
     // What the window handed the page when it made it.
     TPageContext m_context;
+    TBookOpener &m_books;
     void closeNotepad();
     void setOfflineCaption();
     bool m_rescue = false;

@@ -28,7 +28,7 @@ class TMyRegistryIniFile;
 // What the rooms that open, close, switch, back up and restore books use of
 // the session that holds the book: the book management, the backup and
 // restore, the first version's conversion, the dialogs that choose and make
-// books, and the start-up's first book and chooser. They are handed it by
+// books, and the start-up, which decides what opens. They are handed it by
 // whoever made them; every other page is handed the book alone (TBook).
 class TBookOpener
 {
@@ -44,9 +44,6 @@ public:
     virtual QString dataFolder() const = 0;
     // Whether the last folder opening reached an open database.
     virtual bool folderReady() const = 0;
-    // The first-book steps were ended by the user without a book: the
-    // start-up counts as cancelled.
-    virtual void StartupEndedWithoutBook() = 0;
     // A registered book was renamed in the list (the open book's name
     // follows).
     virtual void bookRenamed(const QString &from, const QString &to) = 0;

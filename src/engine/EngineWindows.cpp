@@ -17,8 +17,6 @@ public:
     {
         return ReconcileAction::Abort;
     }
-    bool startFirstBook(TBookOpener &) const override { return false; }
-    void chooseBook(TBookOpener &) const override {}
     // Refused as a cancel: a password is typed by a person, and none is here.
     bool askDataPassword(const QString &, bool, QString &) const override { return false; }
     void checkHolidays(TDatModSql &queryModule, int year) const override { queryModule.CheckBookHolidays(year); }

@@ -12,7 +12,6 @@ class ClientDataSet;
 class Database;
 class QString;
 class TBookData;
-class TBookOpener;
 struct TBook;
 class TDatModSql;
 class WorkProgressWindow;
@@ -28,7 +27,7 @@ enum class ArchiveButtons { YesNo, OkCancel, Ok };
 // bar of long work, the question of the years without holidays and the
 // holiday calendar after a book opens, the reconcile of a journal row a save
 // could not write, what the session asks when it opens and lets go of a book
-// (the first book, the chooser, the data password, the holiday check, the room on a drive, the lines typed kept from a damaged
+// (the data password, the holiday check, the room on a drive, the lines typed kept from a damaged
 // book), what an archive asks while it is written or read (its questions and
 // refusals, whether a drive takes removable media) and the key of a kept copy
 // no known password opens. The engine has no widgets of its own: whoever
@@ -54,13 +53,6 @@ public:
     // A journal row the save could not write, put to the user.
     virtual ReconcileAction askReconcile(ClientDataSet &dataSet, UpdateKind kind, const ReconcileError &error) const = 0;
 
-    // The first start (no book registered yet): base folder, start choice
-    // and new book (or conversion). True on success; the book is then
-    // pointed at (TBookOpener::OpenDataFolder).
-    virtual bool startFirstBook(TBookOpener &books) const = 0;
-    // The chooser of several books at start-up; opens the chosen book itself
-    // (none open after it: the start-up was cancelled).
-    virtual void chooseBook(TBookOpener &books) const = 0;
     // A data password: shows prompt (what is typed hidden when masked),
     // gives the typed text; false when cancelled.
     virtual bool askDataPassword(const QString &prompt, bool masked, QString &password) const = 0;
@@ -103,9 +95,9 @@ public:
     // The windows that show nothing, for work no person watches and that is
     // handed them by name (a throwaway unpack, a comparison, a book made to
     // be read): no bar, no calendar, no dialog, no box, no message; each
-    // question gets the cautious answer (a cancel, a stopped save, no first
-    // book, no chooser, no password, no lines kept, No to every archive's
-    // question, no key, the answer closing a message's window gives:
+    // question gets the cautious answer (a cancel, a stopped save, no
+    // password, no lines kept, No to every archive's question, no key, the
+    // answer closing a message's window gives:
     // キャンセル, else いいえ, else OK), a drive is taken as fixed (no one is
     // there to change its medium), the holidays are checked by the query
     // module and the room is read from the drive. Nothing falls back on

@@ -15,5 +15,5 @@ class TBookOpener;
 int ImportVer1Data(const TBook &book, TBookOpener *books);
 
 // ImportVer1Data on book, for the first-start wizard's "Ver1のデータを読み込む"
-// (dialogs/BookStartup.h's StartFirstBook, as the program's windows call it).
+// (shelf/BookStartup.h's StartFirstBook, as the program's start-up runs it).
 std::function<int()> Ver1ImportOn(const TBook &book, TBookOpener *books);

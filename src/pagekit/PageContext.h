@@ -6,22 +6,19 @@
 #include <QWidget>
 
 #include "engine/Book.h"
-#include "engine/BookOpener.h"
 #include "pagekit/PageLook.h"
 #include "pagekit/PageNavigator.h"
 
-// What a page is handed when it is made: the open book, its look, the
-// navigator by which it asks the window for navigation and, for the book
-// management alone, what opens, closes, backs up and restores books. The window makes one
+// What a page is handed when it is made: the open book, its look and the
+// navigator by which it asks the window for navigation; what opens, closes,
+// backs up and restores books is no part of it (the book management, the one
+// page that does, is handed it on its own). The window makes one
 // context and hands it to every page it makes; a page hands on what its
 // dialogs and parts need. Copies share the navigator, so a page keeps its own
 // copy for its whole life and never reaches the window.
 struct TPageContext
 {
     TBook book;
-    // The session's opening and closing of books, which only the book
-    // management uses; null in a page made without a window.
-    TBookOpener *books = nullptr;
     TPageLook look;
     // Never null in a context the window or a test's helper made.
     std::shared_ptr<TPageNavigator> navigator;

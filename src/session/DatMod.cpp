@@ -183,54 +183,36 @@ bool TDatMod::EnsureWorkFolders()
 
 // ---- start-up ---------------------------------------------------------------
 
-TStartupOpening TDatMod::OpenAtStartup()
+QStringList TDatMod::BeginStartup()
 {
     m_data.DataOpen = false;
-    m_startupEndedWithoutBook = false;
-    bool cancelled = false;
+    const QStringList books = m_userIni->readSection(QStringLiteral("DataFolders"));
+    // One copy of the program runs at a time: nothing of an earlier run
+    // still writes the user's settings or in the generation folder,
+    // whichever book it was for.
+    QStringList stuck = RemoveUserSettingsLeftovers(m_userIni->fileName()) + RemoveTemporaryLeftovers();
+    QStringList said;
+    if (!books.isEmpty())
+        stuck << RemoveGenerationLeftovers(AutoBackUpFolder(), AutoBackUpCount(), &said);
+    SayLeftovers(stuck, said);
+    return books;
+}
+
+TStartupOpening TDatMod::OpenAtStartup(const QString &name, const QString &folder)
+{
     try {
-        const QString section = QStringLiteral("DataFolders");
-        const QStringList books = m_userIni->readSection(section);
-        // One copy of the program runs at a time: nothing of an earlier run
-        // still writes the user's settings or in the generation folder,
-        // whichever book it was for.
-        QStringList stuck = RemoveUserSettingsLeftovers(m_userIni->fileName()) + RemoveTemporaryLeftovers();
-        QStringList said;
-        if (!books.isEmpty())
-            stuck << RemoveGenerationLeftovers(AutoBackUpFolder(), AutoBackUpCount(), &said);
-        SayLeftovers(stuck, said);
-        if (books.isEmpty()) {
-            if (!Windows().startFirstBook(*this))
-                return {false, m_startupEndedWithoutBook};
-            if (FolderReady)
-                LoginAndOpen();
-        } else if (books.size() == 1) {
-            // "Current" may still name a book that was taken off the list; the
-            // one listed book is opened then, and nothing is registered anew.
-            const QString current = m_userIni->readString(QStringLiteral("CurrentFolders"), QStringLiteral("Current"),
-                                                          QStringLiteral("Default"));
-            QString name = books.first();
-            if (m_userIni->valueExists(section, current))
-                name = current;
-            QString folder = m_userIni->readString(section, name, QString());
-            if (!OpenDataFolder(name, folder, false))
-                return {};
-            LoginAndOpen();
-        } else {
-            // The chooser opens the book chosen itself; closed without one
-            // (or failing), it leaves none open.
-            cancelled = true;
-            Windows().chooseBook(*this);
-            cancelled = !(FolderReady && m_data.DataOpen);
-        }
+        QString pointed = folder;
+        if (!OpenDataFolder(name, pointed, false))
+            return {};
+        LoginAndOpen();
     } catch (const EAbort &) {
-        return {false, cancelled};
+        return {};
     } catch (const std::exception &e) {
         Windows().showError(ErrorText(e));
-        return {false, cancelled};
+        return {};
     }
     m_data.DataChanged = false;
-    return {true, cancelled};
+    return {true, false};
 }
 
 // ---- pointing at a folder -----------------------------------------------------

@@ -128,15 +128,18 @@ public:
 
     // ---- operations -------------------------------------------------------
 
-    // The start-up opening, run once when the main window is first shown: with
-    // no registered book the windows' first book, with one the book itself, with
-    // more the windows' chooser. The window treats a book as open when the
-    // opening ran and was not cancelled, folderReady() and DataOpen.
-    TStartupOpening OpenAtStartup();
-    // The first-book steps say that the user ended them without a book, or
-    // that what they tried to make failed and said why: the start-up
-    // opening then comes to cancelled, not failed.
-    void StartupEndedWithoutBook() override { m_startupEndedWithoutBook = true; }
+    // The start of a run, before the start-up (app/Startup.h) decides what
+    // opens: no book open, and what an earlier run left behind in the user's
+    // settings, the temporary folder and (with a book registered) the
+    // generation folder removed and said. The registered books, by name.
+    QStringList BeginStartup();
+    // The start-up opening of the book the start-up chose: name, registered
+    // in folder, pointed at (a moved folder offered to pick) and logged in.
+    // The window treats a book as open when the opening ran, folderReady()
+    // and DataOpen; an error is said and the opening did not run.
+    TStartupOpening OpenAtStartup(const QString &name, const QString &folder);
+    // An engine error's own text, as an opening says it.
+    static QString ErrorText(const std::exception &e);
     // Points the module at a book folder: checks it (offering to pick a moved
     // folder, and to store the correction, which is then handed back in folder),
     // takes the shared lock and opens the database. True when the folder is
@@ -344,8 +347,6 @@ private:
     // How the repair checks the book before it is shown.
     struct OpeningCheck;
 
-    // An engine error's own text.
-    static QString ErrorText(const std::exception &e);
     // The database engine's password request: asks the windows; false
     // when the user cancelled.
     bool Session1Password();
@@ -433,8 +434,6 @@ private:
     QString WorkFolder;
     bool WorkFolderReady = false;
     bool ClaimsBookForUser = false;
-    // Said by the first-book steps during OpenAtStartup.
-    bool m_startupEndedWithoutBook = false;
     QString m_sessionKey;   // the data password while the book is logged in
     TDatModLock m_lock;
     // The folder whose lock this run marked open at its log-in; empty once

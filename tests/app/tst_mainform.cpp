@@ -15,6 +15,7 @@
 #include "app/FormMemoRandum.h"
 #include "app/FramePlaceholder.h"
 #include "app/MainForm.h"
+#include "app/Startup.h"
 #include "app/PageFrames.h"
 #include "books/FrameDataKanri.h"
 #include "controls/ColorPageControl.h"
@@ -119,9 +120,12 @@ private slots:
         TestPage::commits = 0;
         TestPage::inits = 0;
         TestPage::refreshes = 0;
-        parts = StandardWindowParts(dm->Book());
+        parts = StandardWindowParts(*dm);
         // The welcome note is the management page's to test.
         parts.showFirstUseNote = nullptr;
+        // The start-up without book steps: a start with no book registered has
+        // no way to make one, and one with several no chooser.
+        parts.openBook = [](TDatMod &session) { return OpenBookAtStart(session, {}); };
     }
     void cleanup()
     {

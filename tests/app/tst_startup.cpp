@@ -14,6 +14,7 @@
 #include "OpenWindows.h"
 #include "TestEnv.h"
 #include "app/MainForm.h"
+#include "app/PageFrames.h"
 #include "app/ProgramWindows.h"
 #include "app/Startup.h"
 #include "books/FormFirstUse.h"
@@ -21,9 +22,10 @@
 #include "books/PasswordDlg.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/FormCalender.h"
-#include "dialogs/FormNewData.h"
+#include "shelf/FormNewData.h"
 #include "dialogs/ModalForm.h"
 #include "session/BookFolders.h"
+#include "engine/BookOpener.h"
 #include "engine/BookSchema.h"
 #include "session/DatMod.h"
 #include "engine/DatModSql.h"
@@ -363,7 +365,12 @@ private slots:
         TMainForm *const window = startup.mainForm();
         QVERIFY(window);
         QCOMPARE(window->pageContext().book.data, book.data);
-        QCOMPARE(window->pageContext().books, static_cast<TBookOpener *>(startup.session()));
+        // Of the pages, the book management alone is handed what opens and
+        // closes books, the session; the context every page gets has none.
+        const std::unique_ptr<QWidget> kanri(
+            StandardPageClasses(*startup.session())[TPageNo::Kanri].factory(window->pageContext(), nullptr));
+        QVERIFY(qobject_cast<TFrameDataKanri *>(kanri.get()));
+        QCOMPARE(&qobject_cast<TFrameDataKanri *>(kanri.get())->BookOpener(), static_cast<TBookOpener *>(startup.session()));
         QCOMPARE(window->objectName(), QStringLiteral("TMainForm"));
         QVERIFY(window->windowTitle().contains(QStringLiteral("ぽむぬろ君v3")));
         // Every window carries the program's mark at the sizes a desktop asks for.
@@ -407,7 +414,7 @@ private slots:
         startup.createModules();
         TDatMod *const dm = startup.session();
         // The engine asks in the program's windows, not the ones that show
-        // nothing: the wizard and the chooser among them.
+        // nothing.
         const auto *windows = dynamic_cast<const TProgramWindows *>(&dm->Windows());
         QVERIFY(windows);
         // What the module says reaches the window.
@@ -442,7 +449,7 @@ private slots:
         dm->bookData().BookIni()->writeString(QStringLiteral("Check"), QStringLiteral("Flushed"), QStringLiteral("yes"));
         {
             // The calendar as the management page of the start-up's window opens it.
-            TFrameDataKanri page(startup.mainForm()->pageContext());
+            TFrameDataKanri page(startup.mainForm()->pageContext(), *dm);
             bool saved = false;
             ModalForms::push([&saved](QDialog &d) {
                 auto &calendar = dynamic_cast<TFormCalender &>(d);

@@ -91,7 +91,7 @@ class TestDamagedBooks : public QObject, private BookFixture::BookPlace
         };
         DialogQueue quiet;
         for (int i = 0; i < count; ++i) {
-            QVERIFY(dm->OpenAtStartup());
+            QVERIFY(BookFixture::openRegisteredBook(*dm));
             QVERIFY(dm->bookData().DataOpen);
             dm->bookData().MainDatabase.exec(
                 u"INSERT INTO Memo (DATANO, RECDATE, MEMO) VALUES (%1, '2024-05-01', 'session %1')"_s.arg(900 + i));
@@ -198,7 +198,7 @@ private slots:
         bookWithGenerations(3);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(dm->bookData().DataOpen);
         harmTheItemList();
         const QMap<QString, QByteArray> before = generationBytes();
@@ -232,7 +232,7 @@ private slots:
             dialogs.answer(mrOk, u"家計簿のデータベースが壊れています。\r"_s + bookFile()
                                      + u"\r\r管理の「バックアップされた家計簿を復元する」で、自動バックアップ（"_s + generations
                                      + named);
-            QVERIFY(dm->OpenAtStartup());
+            QVERIFY(BookFixture::openRegisteredBook(*dm));
             QVERIFY(!dm->bookData().DataOpen);
             QVERIFY(dialogs.done());
             // The engine's words in one line under the message.
@@ -267,7 +267,7 @@ private slots:
                     u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                     u"SELECT 10000 + i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n"_s);
         }
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         dm->CloseAndBackUp(true);
         qint64 root = 0, pageSize = 0;
         {
@@ -307,7 +307,7 @@ private slots:
         });
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"家計簿のデータベースが壊れています。"_s);
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(dialogs.done());
         // The bars name the steps the refusal went through; none says the
@@ -368,7 +368,7 @@ private slots:
         };
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"家計簿のデータベースが壊れています。\r"_s + bookFile());
-        dm->OpenAtStartup();
+        BookFixture::openRegisteredBook(*dm);
         QVERIFY(dialogs.done());
         QVERIFY(!asked);
         QVERIFY(!dm->bookData().DataOpen);

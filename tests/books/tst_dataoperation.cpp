@@ -872,7 +872,7 @@ private slots:
         form.reset();
         QWidget window;
         window.resize(900, 600);
-        auto *page = new TFrameDataKanri(StandalonePageContext(*dm), &window);
+        auto *page = new TFrameDataKanri(StandalonePageContext(dm->Book()), *dm, &window);
         page->ApplicationEvents1Idle();
         QVERIFY(page->FrBtnOperation->isEnabled());
         DialogQueue dialogs;

@@ -19,8 +19,8 @@
 #include "controls/FrameBtn.h"
 #include "dialogs/EngineDialogs.h"
 #include "dialogs/FormInputNewName.h"
-#include "dialogs/FormNewData.h"
-#include "dialogs/FormSelectData.h"
+#include "shelf/FormNewData.h"
+#include "shelf/FormSelectData.h"
 #include "dialogs/ModalForm.h"
 #include "session/BookFolders.h"
 #include "session/DatMod.h"
@@ -47,8 +47,8 @@ private slots:
     void pageAnswersAndRescueLayout()
     {
         QWidget window;
-        const TPageContext context = StandalonePageContext(*dm);
-        auto *page = new TFrameDataKanri(context, &window);
+        const TPageContext context = StandalonePageContext(dm->Book());
+        auto *page = new TFrameDataKanri(context, *dm, &window);
         page->InitPage();
         IFrameInterface *frame = page;
         QCOMPARE(frame->PageNo(), TPageNo::Kanri);
@@ -78,7 +78,7 @@ private slots:
     void rescueCreatesAndOpensABook()
     {
         std::unique_ptr<TFrameDataKanri> made(
-            TFrameDataKanri::CreateRescueFrame(StandalonePageContext(*dm), nullptr));
+            TFrameDataKanri::CreateRescueFrame(StandalonePageContext(dm->Book()), *dm, nullptr));
         TFrameDataKanri &page = *made;
         QVERIFY(page.RescueMode());
         DialogQueue dialogs;
@@ -112,7 +112,7 @@ private slots:
         const QString folder = makeBook(u"A"_s);
         QString f = folder;
         QVERIFY(dm->OpenBook(u"A"_s, f));
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         DialogQueue dialogs;
         ModalForms::push([](QDialog &) { return int(mrCancel); });
         page.FrBtnCreateNewClick();
@@ -125,7 +125,7 @@ private slots:
     {
         makeBook(u"A"_s);
         makeBook(u"B"_s);
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         DialogQueue dialogs;
         ModalForms::push([this](QDialog &d) {
             auto &c = dynamic_cast<TFormSelectData &>(d);
@@ -216,7 +216,7 @@ private slots:
             QTest::keyClick(dialog->EditPassword, Qt::Key_Return);
         });
         typist.start();
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         page.ApplicationEvents1Idle();
         DialogQueue dialogs;
 
@@ -303,7 +303,7 @@ private slots:
                 QSKIP("no folder refuses new files here");
             said = u"家計簿のフォルダに書き込めません。\r"_s + folder + u"\r"_s;
         }
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         page.ApplicationEvents1Idle();
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"パスワードを変更できません。家計簿は元のままです。\r"_s + said);
@@ -388,7 +388,7 @@ private slots:
             }
         });
         user.start();
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         page.ApplicationEvents1Idle();
         const QString notRewritten = generations + u"A_2.pbk\r"_s + generations + u"A_3.pbk"_s;
         DialogQueue dialogs;

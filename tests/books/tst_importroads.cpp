@@ -296,7 +296,7 @@ private slots:
     void pageButtonOpensTheDialog()
     {
         QWidget window;
-        auto *page = new TFrameDataKanri(StandalonePageContext(*dm), &window);
+        auto *page = new TFrameDataKanri(StandalonePageContext(dm->Book()), *dm, &window);
         page->ApplicationEvents1Idle();
         QVERIFY(page->FrBtnImExport->isEnabled());
         bool shown = false;
@@ -324,7 +324,7 @@ private slots:
         const QString former = dm->dataFolder();
         const QString oldFolder = env->path(u"ver1"_s);
         QVERIFY(Ver1Fixture::writeFolder(oldFolder, Ver1Fixture::standardData()));
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         DialogQueue dialogs;
         dialogs.input(u"旧家計簿"_s);
         dialogs.answer(mrOk, u"名称が長すぎる費目か存在します。"_s);
@@ -406,7 +406,7 @@ private slots:
                 oldFolder, {u"支出データ.db"_s, {{u"分類名"_s, 'A', 40}, {u"日付"_s, 'D'}}, {{u"食費"_s, QDate(2023, 1, 1)}}}));
         }
 
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         DialogQueue dialogs;
         if (damage == u"cancel name"_s) {
             ModalForms::push([oldFolder](QDialog &d) {

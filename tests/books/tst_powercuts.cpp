@@ -24,7 +24,7 @@
 #include "KeptCopyCheck.h"
 #include "TestEnv.h"
 #include "books/FormBackUp.h"
-#include "dialogs/BookStartup.h"
+#include "shelf/BookStartup.h"
 #include "dialogs/EngineDialogs.h"
 #include "session/BookFolders.h"
 #include "session/DatMod.h"
@@ -187,12 +187,14 @@ int writeOneFileSafelyAndOnePlainly(const QString &folder)
 // close writes the first generation.
 int firstBookThenSave()
 {
-    const StartupDialogWindows &windows = StartupDialogWindows::shared();
     TDatMod dm(TestWindows::scripted());
-    dm.SetWindows(windows);
+    dm.SetWindows(DialogWindows::shared());
     AnswerFirstBookWizard(false); // in the dedicated folder under the home
     mark(u"start"_s);
-    if (!dm.OpenAtStartup() || !dm.bookData().DataOpen)
+    // As the start-up runs it with no book registered: the wizard, then the
+    // book it made opened.
+    if (!dm.BeginStartup().isEmpty() || !StartFirstBook(dm) || !dm.folderReady() || !dm.LoginAndOpen()
+        || !dm.bookData().DataOpen)
         return 2;
     return saveThenCloseWithBackUp(dm, dm.Book());
 }
@@ -346,7 +348,7 @@ private:
             TDatMod next(TestWindows::scripted());
             if (nextStartPassword)
                 next.SetWindows(windows);
-            *opened = next.OpenAtStartup() && next.bookData().DataOpen;
+            *opened = BookFixture::openRegisteredBook(next) && next.bookData().DataOpen;
             // The check after an unclean end has its say before the close.
             if (*opened)
                 next.FinishBookCheck();

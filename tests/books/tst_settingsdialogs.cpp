@@ -114,7 +114,7 @@ private slots:
         CopyLockDate(dm->bookData(), before);
         BookIniOf(book())->WriteFloatAndUpdate(u"Sime"_s, u"LockDate"_s,
                                                before.isValid() ? DateToDayNumber(before) : 0);
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         runButton<TFormLockDate>(page.FrBtnLockDate, [&](TFormLockDate &f) {
             // Opening shows the lock as it is: ticked with its date, or
             // unticked with today and the picker off.
@@ -150,7 +150,7 @@ private slots:
         const QDate before(2026, 12, 12);
         book().values->CurLockDate = before;
         BookIniOf(book())->WriteFloatAndUpdate(u"Sime"_s, u"LockDate"_s, DateToDayNumber(before));
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         runButton<TFormLockDate>(page.FrBtnLockDate, [&](TFormLockDate &f) {
             f.show();
             (void)QTest::qWaitForWindowActive(&f);
@@ -207,7 +207,7 @@ private slots:
         const QDate before(2026, 12, 12);
         book().values->CurLockDate = before;
         BookIniOf(book())->WriteFloatAndUpdate(u"Sime"_s, u"LockDate"_s, DateToDayNumber(before));
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"無効な日付です。「%1」は日付として読めません（1980/01/01 から 2079/12/31 までの日付を入れてください）。"_s.arg(read));
         runButton<TFormLockDate>(page.FrBtnLockDate, [&](TFormLockDate &f) {
@@ -244,7 +244,7 @@ private slots:
         QFETCH(int, month);
         QFETCH(bool, startYear);
         QFETCH(int, shift);
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         runButton<TFormSimeTukiSet>(page.FrNendo, [&](TFormSimeTukiSet &f) {
             // A book from the template closes in December, where the naming
             // has no meaning.
@@ -274,7 +274,7 @@ private slots:
 
     void currencyDecimalsShowAtOnce()
     {
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         const Currency amount = Currency::fromDouble(1234.5);
         QCOMPARE(KingakuToStr(amount), u"1,235"_s);
         runButton<TFormDecimals>(page.FrDecimals, [](TFormDecimals &f) {
@@ -295,7 +295,7 @@ private slots:
 
     void taxRatesWithStartDates()
     {
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         const int counterBefore =
             db().scalar(u"SELECT MAXNO FROM AutoInc WHERE NAME = 'zeilist.db'"_s).toInt();
         runButton<TFormTaxSet>(page.FrTaxSet, [](TFormTaxSet &f) {
@@ -338,7 +338,7 @@ private slots:
     // refused when posted and at the close, and nothing of it is written.
     void taxRateOfAStartDateOnce()
     {
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         DialogQueue dialogs;
         runButton<TFormTaxSet>(page.FrTaxSet, [&dialogs](TFormTaxSet &f) {
             f.show();
@@ -375,7 +375,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(int, stored);
         const int rows = db().scalar(u"SELECT COUNT(*) FROM ZeiList"_s).toInt();
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         DialogQueue dialogs;
         runButton<TFormTaxSet>(page.FrTaxSet, [&](TFormTaxSet &f) {
             f.show();
@@ -420,7 +420,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, typedDate);
         QFETCH(QString, stored);
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         DialogQueue dialogs;
         bool stayed = false;
         runButton<TFormTaxSet>(page.FrTaxSet, [&](TFormTaxSet &f) {
@@ -485,7 +485,7 @@ private slots:
     // January made of the month's first digit.
     void taxStartDateOfNoSuchMonth()
     {
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"無効な日付です。「2019/13/01」は日付として読めません"_s);
         runButton<TFormTaxSet>(page.FrTaxSet, [&](TFormTaxSet &f) {
@@ -518,7 +518,7 @@ private slots:
     {
         QFETCH(QString, box);
         QFETCH(QString, typed);
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         dm->bookData().DataChanged = false;
         DialogQueue dialogs; // none may come
         bool stayed = false, shownAsItWas = false, closed = false;
@@ -550,7 +550,7 @@ private slots:
 
     void taxDialogClosedWithoutChangesWritesNothing()
     {
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         dm->bookData().DataChanged = false;
         runButton<TFormTaxSet>(page.FrTaxSet, [](TFormTaxSet &f) {
             f.DBGrid1->setCurrentCell(2, 0);
@@ -563,8 +563,8 @@ private slots:
 
     void accountManagementSwitch()
     {
-        const TPageContext context = StandalonePageContext(*dm);
-        TFrameDataKanri page(context);
+        const TPageContext context = StandalonePageContext(dm->Book());
+        TFrameDataKanri page(context, *dm);
         QSignalSpy arranged(context.navigator.get(), &TPageNavigator::pageArrangementWanted);
         const bool before = book().values->KouzaUseFlag;
         {
@@ -602,8 +602,8 @@ private slots:
     void otherOptions()
     {
         // The window the page asks shows tabs with their pictures.
-        const TPageContext context = StandalonePageContext(*dm);
-        TFrameDataKanri page(context);
+        const TPageContext context = StandalonePageContext(dm->Book());
+        TFrameDataKanri page(context, *dm);
         const QString backUpFolder = env->path(u"backups"_s);
         int styleAsked = 0;
         const QMetaObject::Connection window = QObject::connect(
@@ -702,7 +702,7 @@ private slots:
     // never 13. Full-width digits, as an input method commits them, count.
     void backupCountPastItsLimit()
     {
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         const QList<std::pair<QString, QString>> cases{
             {u"25"_s, u"保存数の「25」は入れられる範囲を超えています。0から20までの数を入れてください。"_s},
             {u"-1"_s, u"保存数の「-1」は入れられる範囲を超えています。0から20までの数を入れてください。"_s},
@@ -743,7 +743,7 @@ private slots:
     // キャンセル of the font dialog keeps the colour before it.
     void textColourChosenWithTheFont()
     {
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         const QColor red(255, 0, 0);
         auto pickColour = [](int key, int result) {
             ModalForms::push([key, result](QDialog &d) {
@@ -787,7 +787,7 @@ private slots:
 
     void everyButtonOfTheOpenBook()
     {
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         page.ApplicationEvents1Idle();
         for (TFrameBtn *b : {page.FrHimoku, page.FrBtnPassword, page.FrCalender, page.FrNendo, page.FrTaxSet,
                              page.FrBtnLockDate, page.FrDecimals, page.FrKouzaUse, page.FrBtnBackUp})
@@ -808,7 +808,7 @@ private slots:
 
     void accessCode()
     {
-        TFrameDataKanri page(StandalonePageContext(*dm));
+        TFrameDataKanri page(StandalonePageContext(dm->Book()), *dm);
         {
             DialogQueue dialogs;
             dialogs.input(u"KW"_s, u"?"_s);

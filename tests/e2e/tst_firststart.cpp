@@ -16,12 +16,12 @@
 #include "books/FormFirstUse.h"
 #include "books/FrameDataKanri.h"
 #include "controls/FrameBtn.h"
-#include "dialogs/BookStartup.h"
+#include "shelf/BookStartup.h"
 #include "dialogs/EngineDialogs.h"
 #include "dialogs/FormInputNewName.h"
-#include "dialogs/FormNewData.h"
-#include "dialogs/FormSelectData.h"
-#include "dialogs/FormStartData.h"
+#include "shelf/FormNewData.h"
+#include "shelf/FormSelectData.h"
+#include "shelf/FormStartData.h"
 #include "dialogs/ModalForm.h"
 #include "engine/Book.h"
 #include "session/BookFolders.h"
@@ -79,7 +79,7 @@ private slots:
             dialogs.answer(mrOk, u"家計簿1　を作成しました。"_s);
 
             ShowFirstUseNote(*dm.UserIni(), nullptr);
-            const TStartupOpening started = dm.OpenAtStartup();
+            const TStartupOpening started = OpenBookAtStart(dm, ProgramBookSteps());
             QVERIFY(started);
             QVERIFY(dialogs.done());
             QCOMPARE(ModalForms::pending(), 0);
@@ -99,7 +99,7 @@ private slots:
             dm.SetWindows(windows);
             DialogQueue dialogs;
             ShowFirstUseNote(*dm.UserIni(), nullptr);
-            const TStartupOpening started = dm.OpenAtStartup();
+            const TStartupOpening started = OpenBookAtStart(dm, ProgramBookSteps());
             QVERIFY(started);
             QVERIFY(dialogs.done());
             QVERIFY(dm.folderReady() && dm.bookData().DataOpen && !started.cancelled);
@@ -181,7 +181,7 @@ private slots:
             DialogQueue dialogs;
             AnswerFirstBookWizard(true);
             dialogs.answer(mrOk, u"家計簿1　を作成しました。"_s);
-            QVERIFY(dm.OpenAtStartup());
+            QVERIFY(OpenBookAtStart(dm, ProgramBookSteps()));
             QVERIFY(dialogs.done());
             folder = dm.dataFolder();
             dm.CloseAndBackUp(false);
@@ -366,10 +366,8 @@ private slots:
         const QString oldFolder = env.path(u"ver1"_s);
         QVERIFY(Ver1Fixture::writeFolder(oldFolder, Ver1Fixture::standardData()));
 
-        TProgramWindows windows;
-        TDatMod dm(TestWindows::scripted());
-        windows = TProgramWindows(Ver1ImportOn(dm.Book(), &dm));
-        dm.SetWindows(windows);
+        const TProgramWindows windows;
+        TDatMod dm(windows);
         DialogQueue dialogs;
         ModalForms::push([](QDialog &d) {
             auto &w = dynamic_cast<TFormNewData &>(d);
@@ -402,7 +400,7 @@ private slots:
         });
         dialogs.answer(mrOk, u"収入合計："_s);
 
-        const TStartupOpening started = dm.OpenAtStartup();
+        const TStartupOpening started = OpenBookAtStart(dm, ProgramBookSteps(Ver1ImportOn(dm.Book(), &dm)));
         QVERIFY(started);
         QVERIFY(dialogs.done());
         QCOMPARE(ModalForms::pending(), 0);

@@ -4,7 +4,7 @@
 #include "JournalPageDriver.h"
 #include "books/FrameDataKanri.h"
 #include "controls/FrameBtn.h"
-#include "dialogs/FormSelectData.h"
+#include "shelf/FormSelectData.h"
 #include "dialogs/ModalForm.h"
 #include "engine/HimokuCache.h"
 #include "journal/DeruLineActions.h"

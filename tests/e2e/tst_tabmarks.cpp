@@ -8,8 +8,8 @@
 #include "controls/ColorPageControl.h"
 #include "controls/FrameBtn.h"
 #include "dialogs/FormInputNewName.h"
-#include "dialogs/FormNewData.h"
-#include "dialogs/FormSelectData.h"
+#include "shelf/FormNewData.h"
+#include "shelf/FormSelectData.h"
 #include "dialogs/ModalForm.h"
 #include "session/BookFolders.h"
 

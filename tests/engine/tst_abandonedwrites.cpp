@@ -125,7 +125,7 @@ private slots:
 
             // The next start, as the program makes it.
             DialogScript::start();
-            QVERIFY(dm->OpenAtStartup());
+            QVERIFY(BookFixture::openRegisteredBook(*dm));
             QVERIFY(dm->bookData().DataOpen);
             QCOMPARE(DialogScript::shown().size(), 0);
             DialogScript::stop();
@@ -159,7 +159,7 @@ private slots:
         for (const QString &file : leftovers + usersOwn)
             QVERIFY(TestEnv::writeFile(file, "left"));
         DialogScript::start();
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QCOMPARE(DialogScript::shown().size(), 0);
         DialogScript::stop();
         for (const QString &file : leftovers)
@@ -222,7 +222,7 @@ private slots:
             QVERIFY(archive.resize(newest.size() / 2));
 
         DialogScript::start();
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QCOMPARE(DialogScript::shown().size(), 0);
         DialogScript::stop();
         for (int n = 1; n <= after.size(); ++n) {

@@ -341,7 +341,7 @@ private slots:
         registerBook("家計簿1", folder);
         dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 2);
 
-        const TStartupOpening started = dm->OpenAtStartup();
+        const TStartupOpening started = BookFixture::openRegisteredBook(*dm);
         QVERIFY(started);
         QVERIFY(dm->folderReady() && dm->bookData().DataOpen && !started.cancelled);
         QCOMPARE(dm->bookName(), QStringLiteral("家計簿1"));
@@ -433,7 +433,7 @@ private slots:
     {
         const QString folder = makeBook("B");
         registerBook("B", folder);
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
 
         Query other(dm->bookData().MainDatabase);
         other.SQL << "SELECT CODE, NAME FROM \"Himoku.db\"";
@@ -492,7 +492,7 @@ private slots:
     {
         const QString folder = makeBook("B");
         registerBook("B", folder);
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         // A folder in place of the settings file: writing it out fails.
         QFile::remove(folder + "/PomuZenitData.ini");
         QVERIFY(QDir().mkpath(folder + "/PomuZenitData.ini"));
@@ -519,7 +519,7 @@ private slots:
     {
         const QString folder = makeBook("B");
         registerBook("B", folder);
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         bool lost = false;
         QObject listening;
         connect(dm.get(), &TDatMod::bookLost, &listening, [&lost] { lost = true; });
@@ -540,7 +540,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         dm->UserIni()->WriteStringAndUpdate("BackUp", "BackUpPlace", env->path("blocker/gen"));
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         expectMessage(mrOk, "自動バックアップを作成できませんでした。");
         dm->CloseAndBackUp(true);
         QVERIFY(!dm->bookData().DataOpen && !dm->bookData().MainDatabase.isOpen() && dm->bookData().BookIni() == nullptr);
@@ -573,7 +573,7 @@ private slots:
             expectFolder(moved);
             expectMessage(store ? mrYes : mrNo, "修正したデータフォルダの設定を保存しますか");
         }
-        const bool started = bool(dm->OpenAtStartup());
+        const bool started = bool(BookFixture::openRegisteredBook(*dm));
         QCOMPARE(started, correct);
         QCOMPARE(dm->bookData().DataOpen, correct);
         QCOMPARE(dm->dataFolder(), correct ? moved : QString());
@@ -600,47 +600,12 @@ private slots:
         const QString folder = makeBook("残った");
         registerBook("残った", folder);
         dm->UserIni()->WriteStringAndUpdate("CurrentFolders", "Current", "消した");
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->bookName(), QStringLiteral("残った"));
         QCOMPARE(dm->UserIni()->readSection("DataFolders"), QStringList{"残った"});
         QCOMPARE(dm->UserIni()->readString("CurrentFolders", "Current", ""), QStringLiteral("残った"));
         dm->CloseAndBackUp(false);
-    }
-
-    // The start-up by number of registered books, with the first-book and
-    // chooser steps behind their hooks.
-    void startupByBookCount()
-    {
-        // None: the first-book step; refusing it ends the start-up.
-        int firstBookRuns = 0;
-        bars.firstBook = [&firstBookRuns](TBookOpener &) { ++firstBookRuns; return false; };
-        QVERIFY(!dm->OpenAtStartup());
-        QCOMPARE(firstBookRuns, 1);
-        QVERIFY(!dm->bookData().DataOpen);
-        QVERIFY(dm->UserIni()->readSection("DataFolders").isEmpty());
-
-        // None, and the first-book step makes and points at a book: it is opened.
-        const QString made = makeBook("新");
-        bars.firstBook = [&](TBookOpener &m) {
-            registerBook("新", made);
-            QString f = made;
-            return m.OpenDataFolder("新", f);
-        };
-        const TStartupOpening firstBook = dm->OpenAtStartup();
-        QVERIFY(firstBook);
-        QVERIFY(dm->bookData().DataOpen && !firstBook.cancelled);
-        dm->CloseAndBackUp(false);
-
-        // Several: the chooser; closed without a choice leaves the start-up cancelled.
-        registerBook("二", makeBook("二"));
-        bool chooserShown = false;
-        bars.chooser = [&chooserShown](TBookOpener &) { chooserShown = true; };
-        const TStartupOpening chosen = dm->OpenAtStartup();
-        QVERIFY(chosen);
-        QVERIFY(chooserShown);
-        QVERIFY(chosen.cancelled);
-        QVERIFY(!dm->bookData().DataOpen);
     }
 
     // A book with a data password: the prompt, a wrong password asked again
@@ -865,7 +830,7 @@ private slots:
         QVERIFY(!folder.isEmpty());
         registerBook("C", folder);
         const QString path = folder + "/PomuZenitData.db";
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         dm->CloseAndBackUp(true);
         const QString generations = dm->AutoBackUpFolder();
         const QString generation = generations + "/C_1.pbk";
@@ -891,13 +856,13 @@ private slots:
             + "）から復元してください。\rいちばん新しい自動バックアップは ";
         if (harm == "unreadable diary row") {
             expectMessage(mrOk, said);
-            QVERIFY(dm->OpenAtStartup());
+            QVERIFY(BookFixture::openRegisteredBook(*dm));
             QVERIFY(DialogScript::shown().value(0).text.contains("\r\r（詳細）Memo: "));
             QVERIFY(!dm->bookData().DataOpen && !dm->BookCheckRunning());
             QCOMPARE(lockMark(folder), "damaged\n");
             return;
         }
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(dm->bookData().DataOpen);
         QVERIFY(dm->BookCheckRunning());
         if (harm == "totals") {
@@ -959,7 +924,7 @@ private slots:
         QCOMPARE(readAll(generation), kept);
         QVERIFY(!QFile::exists(generations + "/C_2.pbk"));
         expectMessage(mrOk, said);
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(!dm->BookCheckRunning());
     }
@@ -994,7 +959,7 @@ private slots:
                                      "復元してください（自動バックアップ（" + dm->AutoBackUpFolder()
                                          + "）には、この家計簿のバックアップはまだありません）。バックアップがひとつもないときは、"
                                            "管理の「新しく家計簿データを作成する」で新しい家計簿を作ってください。");
-        dm->OpenAtStartup();
+        BookFixture::openRegisteredBook(*dm);
         QCOMPARE(dm->bookData().DataOpen, mended);
         QVERIFY(!marks.isEmpty());
         QCOMPARE(marks.filter("damaged").size(), marks.size());
@@ -1035,7 +1000,7 @@ private slots:
             QFile kept(file);
             return TKeptEdits{kept.open(QIODevice::WriteOnly) && kept.write("typed\n") > 0 ? 1 : 0};
         };
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(dm->BookCheckRunning());
         const QString generations = dm->AutoBackUpFolder();
         const QString mended = DerivedDataMendedText(generations + "/" + DamagedBackUpName("C"));
@@ -1064,13 +1029,13 @@ private slots:
         const QString folder = makeBook("C");
         registerBook("C", folder);
         markKilled(folder);
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(dm->bookData().DataOpen);
         QVERIFY(dm->BookCheckRunning());
         dm.reset();
         QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), QByteArray("open\n"));
         dm = std::make_unique<TDatMod>(TestWindows::scripted());
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(dm->bookData().DataOpen);
         QVERIFY(dm->BookCheckRunning());
         QVERIFY(dm->FinishBookCheck());
@@ -1094,7 +1059,7 @@ private slots:
             return true;
         };
         expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path);
-        dm->OpenAtStartup();
+        BookFixture::openRegisteredBook(*dm);
         QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(readAll(path) == asFound);
         QVERIFY(bookInArchive(dm->AutoBackUpFolder() + "/" + DamagedBackUpName("秘密")) == asFound);
@@ -1113,7 +1078,7 @@ private slots:
         const QStringList users{".PomuZenitData.db.Ab12Cd-journal.mine", ".PomuZenitData.db.my-journal"};
         for (const QString &name : ours + users)
             QVERIFY(TestEnv::writeFile(folder + "/" + name, "x"));
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(dm->bookData().DataOpen);
         QStringList left = leftoversBeside(folder);
         left.sort();
@@ -1132,7 +1097,7 @@ private slots:
         const QString path = folder + "/PomuZenitData.db";
         BookFixture::makeRowUnreadable(path, true);
         markKilled(folder);
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(dm->bookData().DataOpen && dm->BookCheckRunning());
         QString refusal;
         try {
@@ -1162,7 +1127,7 @@ private slots:
         const QString path = folder + "/PomuZenitData.db";
         dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
         for (int round = 0; round < 3; ++round) {
-            QVERIFY(dm->OpenAtStartup());
+            QVERIFY(BookFixture::openRegisteredBook(*dm));
             appendJournalRow(dm->bookData().MasterTbl, 100 + round);
             dm->CloseAndBackUp(true);
         }
@@ -1181,7 +1146,7 @@ private slots:
                                 "このまま開くとその内容のない家計簿になるため、開きません。\r\rMaster.DB\r\r"
                                 + path + "\r管理の「バックアップされた家計簿を復元する」で、自動バックアップ（" + generations
                                 + "）から復元してください。");
-            dm->OpenAtStartup();
+            BookFixture::openRegisteredBook(*dm);
             QVERIFY(!dm->bookData().DataOpen);
             dm->CloseAndBackUp(true);
             QMap<QString, QByteArray> after;
@@ -1205,7 +1170,7 @@ private slots:
         const QString folder = makeBook("C");
         registerBook("C", folder);
         const QString path = folder + "/PomuZenitData.db";
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         dm->CloseAndBackUp(true);
         const QString generations = dm->AutoBackUpFolder();
         const QByteArray kept = readAll(generations + "/C_1.pbk");
@@ -1222,7 +1187,7 @@ private slots:
         expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path
                                 + "\r\r管理の「バックアップされた家計簿を復元する」で、自動バックアップ（" + generations
                                 + "）から復元してください。\rいちばん新しい自動バックアップは ");
-        dm->OpenAtStartup();
+        BookFixture::openRegisteredBook(*dm);
         QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(DialogScript::shown().value(0).text.endsWith("\r\r（詳細）file is encrypted or is not a database"));
         dm->CloseAndBackUp(true);
@@ -1254,7 +1219,7 @@ private slots:
         const QString folder = makeBook("C");
         registerBook("C", folder);
         const QString path = folder + "/PomuZenitData.db";
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         dm->CloseAndBackUp(true);
         const QString damaged = env->path("damaged.db");
         QVERIFY(QFile::copy(path, damaged));
@@ -1267,7 +1232,7 @@ private slots:
         const QStringList before = QDir(generations).entryList(QDir::Files);
         if (derivedOnly(harm)) {
             expectMessage(mrOk, DerivedDataMendedText(generations + "/" + DamagedBackUpName("C")));
-            QVERIFY(dm->OpenAtStartup());
+            QVERIFY(BookFixture::openRegisteredBook(*dm));
             QVERIFY(dm->bookData().DataOpen);
             QCOMPARE(journalLines(path), lines);
             QCOMPARE(MasterTotals::CountDifferences(dm->bookData().MainDatabase), 0);
@@ -1280,7 +1245,7 @@ private slots:
         // not shown, so nothing reads its damage again. The book and its
         // archive are as found, byte for byte.
         expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path + "\r\r管理の「バックアップされた家計簿を復元する」で");
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(readAll(path) == asFound);
         QVERIFY(bookInArchive(generations + "/" + DamagedBackUpName("C")) == asFound);
@@ -1300,7 +1265,7 @@ private slots:
         QFile book(folder + "/PomuZenitData.db");
         QVERIFY(book.resize(0));
         expectMessage(mrOk, "家計簿のデータベースが空です (0 バイト)。家計簿が壊れています。");
-        QVERIFY(!dm->OpenAtStartup());
+        QVERIFY(!BookFixture::openRegisteredBook(*dm));
         QVERIFY(!dm->bookData().DataOpen);
     }
 
@@ -1336,7 +1301,7 @@ private slots:
         expectMessage(mrOk, folderInPlace
                                 ? "家計簿のロックファイルと同じ名前のフォルダがあるため、家計簿を開けません。\r" + lock
                                 : "家計簿のロックファイルに書き込めないため、家計簿を開けません。\r" + lock + "\r");
-        QVERIFY(!dm->OpenAtStartup());
+        QVERIFY(!BookFixture::openRegisteredBook(*dm));
         QVERIFY(!dm->bookData().DataOpen);
     }
 
@@ -1363,7 +1328,7 @@ private slots:
         if (!readOnly.ok())
             QSKIP("no way to make a folder refuse new files here");
         expectMessage(mrOk, "家計簿のフォルダに書き込めないため、家計簿を開けません。\r" + folder);
-        QVERIFY(!dm->OpenAtStartup());
+        QVERIFY(!BookFixture::openRegisteredBook(*dm));
         QVERIFY(!dm->bookData().DataOpen);
     }
 
@@ -1374,7 +1339,7 @@ private slots:
     {
         const QString folder = makeBook("B");
         registerBook("B", folder);
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         bool lost = false;
         QObject listening;
         connect(dm.get(), &TDatMod::bookLost, &listening, [&lost] { lost = true; });
@@ -1401,13 +1366,13 @@ private slots:
         const QString generations = env->path("generations");
         dm->UserIni()->WriteStringAndUpdate("BackUp", "BackUpPlace", generations);
         dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", 3);
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         dm->CloseAndBackUp(true);
         const QString first = generations + "/" + BackUpGenerationName("B", 1);
         const QByteArray firstBytes = readAll(first);
         QVERIFY(!firstBytes.isEmpty());
 
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         appendJournalRow(dm->bookData().MasterTbl, 9);
         // A full disk cannot be made on demand: the module is told what is left.
         bars.room = [](const QString &) { return qint64(10000); };
@@ -1448,7 +1413,7 @@ private slots:
         dm->UserIni()->WriteStringAndUpdate("BackUp", "BackUpPlace", generations);
         dm->UserIni()->WriteIntegerAndUpdate("BackUp", "AutoBackUpCount", count);
         for (int i = 0; i < count; ++i) {
-            QVERIFY(dm->OpenAtStartup());
+            QVERIFY(BookFixture::openRegisteredBook(*dm));
             appendJournalRow(dm->bookData().MasterTbl, 10 + i);
             dm->CloseAndBackUp(true);
         }
@@ -1469,7 +1434,7 @@ private slots:
         QCOMPARE(before.size(), stuck == "folder" ? count - 1 : count);
 
         for (int close = 0; close < 2; ++close) {
-            QVERIFY(dm->OpenAtStartup());
+            QVERIFY(BookFixture::openRegisteredBook(*dm));
             appendJournalRow(dm->bookData().MasterTbl, 30 + close);
             expectMessage(mrOk, "自動バックアップを作成できませんでした。\r古いバックアップの世代を繰り下げられないため、"
                                 "新しい世代を作れませんでした。前回までのバックアップはそのまま残っています。\r"
@@ -1495,7 +1460,7 @@ private slots:
         registerBook("B", folder);
         const QString generations = env->path("generations");
         dm->UserIni()->WriteStringAndUpdate("BackUp", "BackUpPlace", generations);
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         appendJournalRow(dm->bookData().MasterTbl, 9);
         expectMessage(mrOk, "自動バックアップを作成できませんでした。\rバックアップファイルを書けませんでした。\r" + generations + "/"
                                 + BackUpGenerationName("B", 1) + "\rファイルの大きさの上限を超えました。");
@@ -1532,7 +1497,7 @@ private slots:
             QVERIFY(TestEnv::writeFile(file, "x"));
             QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0644), 0);
         }
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         const auto mode = [](const QString &path) {
             struct stat st;
             return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
@@ -1569,7 +1534,7 @@ private slots:
         QFETCH(bool, recordedClosed);
         const QString folder = makeBook("B");
         registerBook("B", folder);
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         if (settingsChanged)
             dm->bookData().BookIni()->writeString("State", "TokubetuShow", "1");
         expectMessage(mrOk, said);

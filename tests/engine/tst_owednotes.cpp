@@ -84,7 +84,7 @@ class TestOwedNotes : public QObject
                 const char started = 's';
                 if (::write(report, &started, 1) != 1)
                     ::_exit(3);
-                if (!dm->OpenAtStartup() || !dm->BookCheckRunning())
+                if (!BookFixture::openRegisteredBook(*dm) || !dm->BookCheckRunning())
                     ::_exit(4);
                 (void)QTest::qWaitFor([] { return false; }, 20000);
                 ::_exit(5);
@@ -152,7 +152,7 @@ private slots:
         DialogScript::push(Answer{Kind::Message, mrOk, QString(),
                                   u"前回プログラムが終わる前に、次のことをお知らせできませんでした。\r\r"_s
                                       + DerivedDataMendedText(asFound)});
-        QVERIFY(dm->OpenAtStartup() && dm->bookData().DataOpen);
+        QVERIFY(BookFixture::openRegisteredBook(*dm) && dm->bookData().DataOpen);
         QTRY_VERIFY(!dm->BookCheckRunning());
         const QString said = DialogScript::shown().value(0).text;
         QCOMPARE(said.contains(kept), !takenIn);
@@ -163,7 +163,7 @@ private slots:
 
         // Said once: the start after it says nothing.
         startSession();
-        QVERIFY(dm->OpenAtStartup() && dm->bookData().DataOpen);
+        QVERIFY(BookFixture::openRegisteredBook(*dm) && dm->bookData().DataOpen);
         dm->CloseAndBackUp(false);
         QCOMPARE(DialogScript::shown().size(), 1);
         QVERIFY(!QFile::exists(env->path(u"place/AutoBackUp/"_s) + OwedNotesFileName(u"C"_s)));

@@ -49,7 +49,7 @@ const QByteArray Secret("himitsu-no-memo");
     if (::write(report, &started, 1) != 1)
         ::_exit(3);
     try {
-        ::_exit(dm.OpenAtStartup() && dm.bookData().DataOpen ? 0 : 4);
+        ::_exit(BookFixture::openRegisteredBook(dm) && dm.bookData().DataOpen ? 0 : 4);
     } catch (...) {
         ::_exit(5);
     }
@@ -333,7 +333,7 @@ private slots:
         QFETCH(QString, what);
         QFETCH(QString, loss);
         answerPassword({Key, Key});
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         dm->CloseAndBackUp(true);
         const QString generation = dm->AutoBackUpFolder() + "/" + BackUpGenerationName("秘密", 1);
         QVERIFY(QFile::exists(generation));
@@ -356,7 +356,7 @@ private slots:
         markLock(false);
         const QString archive = dm->AutoBackUpFolder() + "/" + DamagedBackUpName("秘密");
         if (loss.isEmpty()) {
-            QVERIFY(dm->OpenAtStartup());
+            QVERIFY(BookFixture::openRegisteredBook(*dm));
             QVERIFY(dm->BookCheckRunning());
             expectMessage(DerivedDataMendedText(archive));
             QVERIFY(dm->FinishBookCheck());
@@ -374,7 +374,7 @@ private slots:
             WorkProgress::ShowAfterMs = 0;
             const auto shownAgain = qScopeGuard([showAfter] { WorkProgress::ShowAfterMs = showAfter; });
             bars.captions.clear();
-            dm->OpenAtStartup();
+            BookFixture::openRegisteredBook(*dm);
             QVERIFY2(bars.captions.contains("自動バックアップと家計簿の明細を比べています"),
                      qPrintable(bars.captions.join(" / ")));
             QVERIFY(!dm->bookData().DataOpen);
@@ -406,7 +406,7 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(generations).absolutePath()));
         QVERIFY(TestEnv::writeFile(generations, "not a folder"));
         answerPassword({Key, Key});
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(dm->BookCheckRunning());
         expectMessage("家計簿のデータベースが壊れています。\r" + bookFile());
         expectMessage("自動バックアップを作成できませんでした。");
@@ -420,7 +420,7 @@ private slots:
         QCOMPARE(lockMark(), "damaged\n");
         QVERIFY(QFile::remove(generations));
         expectMessage(DerivedDataMendedText(generations + "/" + DamagedBackUpName("秘密")));
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(dm->bookData().DataOpen);
         dm->CloseAndBackUp(false);
         QCOMPARE(journalLines(), lines);
@@ -450,7 +450,7 @@ private slots:
         int questions = 0;
         answerPassword(typed, &questions);
         expectMessage("家計簿のデータベースが壊れています。\r" + bookFile());
-        dm->OpenAtStartup();
+        BookFixture::openRegisteredBook(*dm);
         QVERIFY(!dm->bookData().DataOpen);
         QCOMPARE(questions, asked);
         QVERIFY(DialogScript::shown().value(0).text.contains("バックアップ"));
@@ -483,7 +483,7 @@ private slots:
         // Opened and closed once, as every protected book has been: its
         // protection recorded and a generation kept.
         answerPassword({Key});
-        QVERIFY(dm->OpenAtStartup() && dm->bookData().DataOpen);
+        QVERIFY(BookFixture::openRegisteredBook(*dm) && dm->bookData().DataOpen);
         dm->CloseAndBackUp(true);
         tearPage(1, tornFrom);
         const QByteArray asFound = readAll(bookFile());
@@ -498,7 +498,7 @@ private slots:
         const QString archive = dm->AutoBackUpFolder() + "/" + DamagedBackUpName("秘密");
         if (damage)
             expectMessage("家計簿のデータベースが壊れています。\r" + bookFile());
-        dm->OpenAtStartup();
+        BookFixture::openRegisteredBook(*dm);
         QVERIFY(!dm->bookData().DataOpen);
         QCOMPARE(prompts.size(), asked);
         // Asked again, the user hears that a torn start reads as a wrong password.
@@ -530,7 +530,7 @@ private slots:
     void saveThatMeetsTheDamageHasTheBookKeptBeforeItsRefusal()
     {
         answerPassword({Key});
-        QVERIFY(dm->OpenAtStartup() && dm->bookData().DataOpen);
+        QVERIFY(BookFixture::openRegisteredBook(*dm) && dm->bookData().DataOpen);
         QVERIFY(!dm->BookCheckRunning());
         tearPage(firstLeaf(rootPage("Master")));
         Database &db = dm->bookData().MainDatabase;
@@ -631,7 +631,7 @@ private slots:
             for (int m = 0; m < 3; ++m)
                 DialogScript::push(Answer{Kind::Message, mrOk, QString(), QString()});
             answerPassword({Key});
-            QVERIFY2(dm->OpenAtStartup() && dm->bookData().DataOpen, qPrintable(moment));
+            QVERIFY2(BookFixture::openRegisteredBook(*dm) && dm->bookData().DataOpen, qPrintable(moment));
             dm->CloseAndBackUp(false);
             for (const DialogScript::Shown &shown : DialogScript::shown())
                 QVERIFY2(!shown.text.contains("壊れています"), qPrintable(moment + ": " + shown.text));

@@ -42,6 +42,20 @@ inline TBook testBook(TDatMod *dm, TDatModSql *sql = nullptr)
     return book;
 }
 
+// The start-up opening of the one book registered, as the program's start-up
+// tells the session to open it (the start begun, that book opened in its
+// registered folder). A test of more books or none runs the start-up itself
+// (OpenBookAtStart).
+inline TStartupOpening openRegisteredBook(TDatMod &dm)
+{
+    const QStringList books = dm.BeginStartup();
+    if (books.size() != 1) {
+        QTest::qFail("openRegisteredBook wants one registered book", __FILE__, __LINE__);
+        return {};
+    }
+    return dm.OpenAtStartup(books.first(), BookFolder(dm.UserIni(), books.first()));
+}
+
 // The book of a test without a session: parts of its own, made again
 // for every test function (renew() from its init()), so that nothing one test
 // leaves in the caches or values reaches the next.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dialogs/BookStartup.h"
 #include "dialogs/EngineDialogs.h"
 #include "dialogs/ReconcileErrorForm.h"
 #include "engine/DatModSql.h"
@@ -14,8 +13,7 @@
 // the reconcile of a refused row and an archive's questions in message boxes,
 // and the messages, the line of text, the folder and the error box in the
 // program's message windows (which the test's DialogScript answers).
-// The rest is answered as the windows that show nothing answer it: no first
-// book, no chooser (StartupDialogWindows below answer those), no password,
+// The rest is answered as the windows that show nothing answer it: no password,
 // no kept copy's key, no lines kept; the drive as the system says. A test
 // hands them to its session, or as the base of its TestWindows.
 class DialogWindows : public TEngineWindows
@@ -34,8 +32,6 @@ public:
     {
         return HandleReconcileError(dataSet, kind, error);
     }
-    bool startFirstBook(TBookOpener &books) const override { return none().startFirstBook(books); }
-    void chooseBook(TBookOpener &books) const override { none().chooseBook(books); }
     bool askDataPassword(const QString &prompt, bool masked, QString &password) const override
     {
         return none().askDataPassword(prompt, masked, password);
@@ -73,21 +69,6 @@ public:
     static const DialogWindows &shared()
     {
         static const DialogWindows windows;
-        return windows;
-    }
-};
-
-// DialogWindows with the start-up's book steps too: the first-book wizard
-// (without the first version's conversion) and the chooser.
-class StartupDialogWindows : public DialogWindows
-{
-public:
-    bool startFirstBook(TBookOpener &books) const override { return StartFirstBook(books); }
-    void chooseBook(TBookOpener &books) const override { ChooseBookAtStartup(books); }
-
-    static const StartupDialogWindows &shared()
-    {
-        static const StartupDialogWindows windows;
         return windows;
     }
 };

@@ -7,8 +7,8 @@
 
 #include <QDialog>
 
-#include "dialogs/FormNewData.h"
-#include "dialogs/FormStartData.h"
+#include "shelf/FormNewData.h"
+#include "shelf/FormStartData.h"
 #include "dialogs/ModalForm.h"
 #include "platform/prompt/Messages.h"
 

@@ -89,7 +89,7 @@ struct JournalPageDriver
         // category pickers fill from it).
         dmSql = std::make_unique<TDatModSql>(dm->bookData());
         // The welcome note is the management page's to test.
-        TMainForm::Parts parts = StandardWindowParts(book());
+        TMainForm::Parts parts = StandardWindowParts(*dm);
         parts.showFirstUseNote = nullptr;
         window = std::make_unique<TMainForm>(*dm, std::move(parts));
         window->resize(1200, 800);

@@ -4,8 +4,6 @@
 // BookFixture.h: the support library links only the platform.
 
 #include "engine/Book.h"
-#include "engine/BookData.h"
-#include "engine/BookOpener.h"
 #include "pagekit/PageContext.h"
 
 // The context of a page made on its own on the test's book (its session's,
@@ -13,13 +11,4 @@
 inline TPageContext StandalonePageContext(const TBook &book)
 {
     return PageContextWithoutWindow(book);
-}
-
-// The same on the book of a session, which a page that opens and closes
-// books (the book management) is handed as the window hands it.
-inline TPageContext StandalonePageContext(TBookOpener &session)
-{
-    TPageContext context = PageContextWithoutWindow(session.bookData().book());
-    context.books = &session;
-    return context;
 }

@@ -26,8 +26,6 @@ class TestWindows : public TEngineWindows
 public:
     const TEngineWindows *base = &TEngineWindows::none();
 
-    std::function<bool(TBookOpener &)> firstBook;
-    std::function<void(TBookOpener &)> chooser;
     std::function<bool(const QString &prompt, QString &password)> password;
     // The holiday check after an opening is skipped (its question and
     // calendar are the dialogs' tests').
@@ -55,8 +53,6 @@ public:
     {
         return base->askReconcile(dataSet, kind, error);
     }
-    bool startFirstBook(TBookOpener &books) const override { return firstBook ? firstBook(books) : base->startFirstBook(books); }
-    void chooseBook(TBookOpener &books) const override { chooser ? chooser(books) : base->chooseBook(books); }
     bool askDataPassword(const QString &prompt, bool masked, QString &typed) const override
     {
         return password ? password(prompt, typed) : base->askDataPassword(prompt, masked, typed);

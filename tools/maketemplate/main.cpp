@@ -242,8 +242,6 @@ public:
     {
         return none().askReconcile(dataSet, kind, error);
     }
-    bool startFirstBook(TBookOpener &books) const override { return none().startFirstBook(books); }
-    void chooseBook(TBookOpener &books) const override { none().chooseBook(books); }
     bool askDataPassword(const QString &prompt, bool masked, QString &password) const override
     {
         return none().askDataPassword(prompt, masked, password);

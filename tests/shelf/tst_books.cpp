@@ -10,12 +10,13 @@
 #include "JournalLine.h"
 #include "TestEnv.h"
 #include "TestWindows.h"
-#include "dialogs/BookStartup.h"
+#include "app/Startup.h"
+#include "shelf/BookStartup.h"
 #include "dialogs/EngineDialogs.h"
 #include "dialogs/FormInputNewName.h"
-#include "dialogs/FormNewData.h"
-#include "dialogs/FormSelectData.h"
-#include "dialogs/FormStartData.h"
+#include "shelf/FormNewData.h"
+#include "shelf/FormSelectData.h"
+#include "shelf/FormStartData.h"
 #include "dialogs/ModalForm.h"
 #include "session/BookFolders.h"
 #include "session/DatMod.h"
@@ -26,7 +27,7 @@
 using namespace Qt::StringLiterals;
 
 // New books from the template, the book list, the start-up opening with zero,
-// one and several books, moved folders, copies and the chooser. Books are
+// one and several books as the program's start-up runs it, moved folders, copies and the chooser. Books are
 // restored from the template into the test's own folder; dialogs and forms are
 // answered from queues.
 class TestBooks : public QObject, private BookFixture::BookPlace
@@ -82,13 +83,17 @@ private:
     {
         ModalForms::push([](QDialog &) { return int(mrCancel); });
     }
+    // The start-up opening with the program's book steps (without the first
+    // version's conversion).
+    TStartupOpening startUp() { return OpenBookAtStart(*dm, ProgramBookSteps()); }
 
 private slots:
     void init()
     {
-        // The program's dialogs, the start-up's book steps among them.
+        // The program's dialogs; the start-up's book steps are the
+        // program's (startUp below).
         openPlace();
-        windows.base = &StartupDialogWindows::shared();
+        windows.base = &DialogWindows::shared();
     }
     void cleanup()
     {
@@ -260,7 +265,7 @@ private slots:
         typeNewName(QString(), &title);
         dialogs.answer(mrOk, u"家計簿1　を作成しました。"_s);
 
-        const TStartupOpening started = dm->OpenAtStartup();
+        const TStartupOpening started = startUp();
         QVERIFY(started);
         QVERIFY(dialogs.done());
         QCOMPARE(title, u"データの名称を入力してください。"_s);
@@ -277,12 +282,54 @@ private slots:
     {
         DialogQueue dialogs;
         cancelForm();
-        const TStartupOpening started = dm->OpenAtStartup();
+        const TStartupOpening started = startUp();
         QVERIFY(!started);
         // Ended by the user, which failed in nothing.
         QVERIFY(started.cancelled);
         QVERIFY(!dm->bookData().DataOpen);
         QVERIFY(BookNames(userStore()).isEmpty());
+    }
+
+    // The start-up by number of registered books, with steps of its own in
+    // place of the dialogs.
+    void startupByBookCount()
+    {
+        // None: the first-book step; refusing it ends the start-up, cancelled.
+        int firstBookRuns = 0;
+        StartupBookSteps steps;
+        steps.firstBook = [&firstBookRuns](TBookOpener &) { ++firstBookRuns; return false; };
+        const TStartupOpening refused = OpenBookAtStart(*dm, steps);
+        QVERIFY(!refused);
+        QVERIFY(refused.cancelled);
+        QCOMPARE(firstBookRuns, 1);
+        QVERIFY(!dm->bookData().DataOpen);
+        QVERIFY(BookNames(userStore()).isEmpty());
+        // None and no first-book step: nothing to show, the start failed.
+        const TStartupOpening without = OpenBookAtStart(*dm, {});
+        QVERIFY(!without && !without.cancelled);
+
+        // None, and the first-book step makes and points at a book: it is opened.
+        const QString made = makeBook(u"新"_s, false);
+        steps.firstBook = [&](TBookOpener &books) {
+            RegisterBook(userStore(), u"新"_s, made, true);
+            QString f = made;
+            return books.OpenDataFolder(u"新"_s, f);
+        };
+        const TStartupOpening firstBook = OpenBookAtStart(*dm, steps);
+        QVERIFY(firstBook);
+        QVERIFY(dm->bookData().DataOpen && !firstBook.cancelled);
+        QCOMPARE(dm->bookName(), u"新"_s);
+        dm->CloseAndBackUp(false);
+
+        // Several: the chooser; closed without a choice leaves the start-up cancelled.
+        makeBook(u"二"_s);
+        bool chooserShown = false;
+        steps.chooser = [&chooserShown](TBookOpener &) { chooserShown = true; };
+        const TStartupOpening chosen = OpenBookAtStart(*dm, steps);
+        QVERIFY(chosen);
+        QVERIFY(chooserShown);
+        QVERIFY(chosen.cancelled);
+        QVERIFY(!dm->bookData().DataOpen);
     }
 
     void oneBookOpensDirectly()
@@ -291,7 +338,7 @@ private slots:
         // A stale current name (the book was unlisted) never comes back.
         book().reg->WriteStringAndUpdate("CurrentFolders", "Current", u"消えた本"_s);
         DialogQueue dialogs;
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(startUp());
         QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(dm->bookName(), u"家計簿1"_s);
         QCOMPARE(BookNames(userStore()), QStringList{u"家計簿1"_s});
@@ -313,7 +360,7 @@ private slots:
             c.ActionOpenExecute();
             return c.result();
         });
-        const TStartupOpening started = dm->OpenAtStartup();
+        const TStartupOpening started = startUp();
         QVERIFY(started);
         QCOMPARE(selectedAtFirst, u"C"_s);
         QVERIFY(dm->bookData().DataOpen);
@@ -332,7 +379,7 @@ private slots:
             dynamic_cast<TFormSelectData &>(d).CancelClick();
             return d.result();
         });
-        QVERIFY(dm->OpenAtStartup().cancelled);
+        QVERIFY(startUp().cancelled);
         QVERIFY(!dm->bookData().DataOpen);
     }
 
@@ -346,7 +393,7 @@ private slots:
             .answer(mrYes, u"データフォルダの設定を修正しますか？"_s)
             .folder(moved)
             .answer(mrYes, u"修正したデータフォルダの設定を保存しますか"_s);
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(startUp());
         QVERIFY(dialogs.done());
         QVERIFY(dm->bookData().DataOpen);
         QCOMPARE(BookFolder(userStore(), u"家計簿1"_s), moved);

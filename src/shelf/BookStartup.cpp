@@ -1,11 +1,11 @@
-#include "dialogs/BookStartup.h"
+#include "shelf/BookStartup.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include "dialogs/FormNewData.h"
-#include "dialogs/FormSelectData.h"
-#include "dialogs/FormStartData.h"
+#include "shelf/FormNewData.h"
+#include "shelf/FormSelectData.h"
+#include "shelf/FormStartData.h"
 #include "dialogs/ModalForm.h"
 #include "session/BookFolders.h"
 #include "engine/BookData.h"
@@ -61,7 +61,9 @@ bool offerBookOfUnreadableSettings(TBookOpener &session)
     return true;
 }
 
-bool makeFirstBook(TBookOpener &books, const std::function<int()> &importVer1)
+} // namespace
+
+bool StartFirstBook(TBookOpener &books, const std::function<int()> &importVer1)
 {
     if (offerBookOfUnreadableSettings(books))
         return true;
@@ -78,20 +80,6 @@ bool makeFirstBook(TBookOpener &books, const std::function<int()> &importVer1)
     if (newBook)
         return wizard.CreateNewBook();
     return importVer1 && importVer1() == mrOk;
-}
-
-} // namespace
-
-bool StartFirstBook(TBookOpener &books, const std::function<int()> &importVer1)
-{
-    const bool made = makeFirstBook(books, importVer1);
-    // Without a book the start-up has failed in nothing: the user ended the
-    // wizard, or what it tried to make failed and has said why. The window
-    // then tells that no book is open and how to make one, not that the
-    // start failed.
-    if (!made)
-        books.StartupEndedWithoutBook();
-    return made;
 }
 
 void ChooseBookAtStartup(TBookOpener &books)

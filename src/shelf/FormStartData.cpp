@@ -1,4 +1,4 @@
-#include "dialogs/FormStartData.h"
+#include "shelf/FormStartData.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

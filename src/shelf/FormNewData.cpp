@@ -1,4 +1,4 @@
-#include "dialogs/FormNewData.h"
+#include "shelf/FormNewData.h"
 
 #include <QButtonGroup>
 #include <QDir>

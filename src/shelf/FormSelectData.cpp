@@ -1,4 +1,4 @@
-#include "dialogs/FormSelectData.h"
+#include "shelf/FormSelectData.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
