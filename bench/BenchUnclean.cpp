@@ -126,7 +126,7 @@ struct CheckWatch
     {
         if (ended > 0 || !benchSession())
             return;
-        if (benchSession()->BookCheckRunning())
+        if (benchSession()->crashCheck().running())
             running = true;
         else if (running)
             ended = elapsedMs(timer);
@@ -276,7 +276,7 @@ Start start(const BenchChild &child, FirstClick first, bool unclean, bool cold)
     s.bar = paints.bar;
 
     if (unclean) {
-        runUntil(timer, check, "the check did not end", [] { return !benchSession()->BookCheckRunning(); });
+        runUntil(timer, check, "the check did not end", [] { return !benchSession()->crashCheck().running(); });
         s.checked = check.running ? check.ended : s.shown;
     }
     if (first == FirstClick::Save) {

@@ -512,7 +512,7 @@ void TMainForm::installSessionHooks()
         // stopped it is still to be taken up).
         else if (m_firstShown && m_pagesAwaitMend)
             QTimer::singleShot(0, this, [this, dm] {
-                if (m_pagesAwaitMend && !m_rescue && bookIsOpen(dm) && !m_currentFrame && !dm->SaysDamageMet()) {
+                if (m_pagesAwaitMend && !m_rescue && bookIsOpen(dm) && !m_currentFrame && !dm->crashCheck().saysDamageMet()) {
                     m_pagesAwaitMend = false;
                     ShowBookPages();
                 }
@@ -620,7 +620,7 @@ void TMainForm::carryOutPendingHeldInput()
     // book away to its mend, and they go with it, said after the mend's
     // message as when the wait itself met the verdict. The tab clicked is
     // shown now.
-    if (m_pendingHeld.refused && m_session && m_session->BookCheckUnsettled()) {
+    if (m_pendingHeld.refused && m_session && m_session->crashCheck().unsettled()) {
         if (const int page = std::exchange(m_pendingHeld.page, -1); page >= 0)
             SelectPage(PageAt(page));
         m_pendingHeldQueued = true;
@@ -1090,7 +1090,7 @@ void TMainForm::showFirstBookPage()
     } catch (const EDatabaseError &e) {
         // Damage the first page met is the session's to say, once; the book
         // it shows again mended gets its page then (the book-shown hook).
-        if (!e.isDamage() || !m_session || !m_session->SaysDamageMet())
+        if (!e.isDamage() || !m_session || !m_session->crashCheck().saysDamageMet())
             throw;
         m_pagesAwaitMend = true;
     }

@@ -158,7 +158,7 @@ bool Startup::saidElsewhere(const std::exception &error) const
     // Damage a page meets is said by the session, once, as its check
     // would say it; the error that reached the event loop is not said again.
     const auto *engine = dynamic_cast<const EDatabaseError *>(&error);
-    return engine && engine->isDamage() && m_datMod && m_datMod->SaysDamageMet();
+    return engine && engine->isDamage() && m_datMod && m_datMod->crashCheck().saysDamageMet();
 }
 
 TMainForm *Startup::mainForm() const

@@ -12,6 +12,7 @@
 #include "engine/BackUp.h"
 #include "session/BookFolders.h"
 #include "session/DatMod.h"
+#include "session/OpeningRepair.h"
 #include "session/DatModBackUp.h"
 #include "session/DataPassword.h"
 #include "session/KeptCopies.h"
@@ -171,7 +172,7 @@ QStringList RemoveUserSettingsLeftovers(const QString &settingsFile)
 
 // ---- at the opening of a book -------------------------------------------------
 
-void TDatMod::FinishAbandonedWork(const QString &folder)
+void TOpeningRepair::FinishAbandonedWork(const QString &folder)
 {
     QStringList stuck;
     QString unfinished;
@@ -182,15 +183,13 @@ void TDatMod::FinishAbandonedWork(const QString &folder)
     // write cut short there left goes as it goes from the book's own folder.
     for (const QString &copy : SafetyCopiesOf(folder))
         stuck << RemoveBookFolderLeftovers(copy);
-    const QString generations = AutoBackUpFolder();
+    const QString generations = m_dm.AutoBackUpFolder();
     QStringList said;
-    stuck << RemoveGenerationLeftovers(generations, AutoBackUpCount(), &said);
-    SayLeftovers(stuck, said);
-    if (m_keptCopiesJustTried) {
-        m_keptCopiesJustTried = false;
+    stuck << RemoveGenerationLeftovers(generations, m_dm.AutoBackUpCount(), &said);
+    m_dm.SayLeftovers(stuck, said);
+    if (m_dm.m_password.takeKeptCopiesJustTried())
         return;
-    }
-    FinishKeptCopies(Windows(), m_data.BookIni(), folder, generations, BookName, m_sessionKey);
+    FinishKeptCopies(Windows(), m_data.BookIni(), folder, generations, m_dm.BookName, m_dm.m_password.BookKey());
 }
 
 void TDatMod::SayLeftovers(const QStringList &stuck, const QStringList &said)

@@ -57,6 +57,8 @@ constexpr int AwayBarAfterMs = BarAfterMs;
 
 } // namespace
 
+bool TCrashCheck::CheckStartsWhenIdle = true;
+
 TCrashCheck::TCrashCheck(TCrashCheckSession &session) : m_session(session) {}
 
 TCrashCheck::~TCrashCheck() = default;

@@ -50,7 +50,7 @@ public:
     virtual bool writeDamagedBackUp(QString *failure) = 0;
     // The folder of the automatic backups.
     virtual QString autoBackUpFolder() = 0;
-    // How to bring the book back from a backup (TDatMod::RestoreAdvice),
+    // How to bring the book back from a backup (TBookGenerations::RestoreAdvice),
     // the bar of its comparison up barAfterMs into it (-1: the bar's own
     // time).
     virtual QString restoreAdvice(int barAfterMs) = 0;
@@ -83,8 +83,8 @@ struct TCheckBeforeShowing
 // The session's check of a book after an unclean end, run aside of the
 // shown book (TBookCheckRun), and of damage the window's own reading meets:
 // what waits for the verdict and how, and what a verdict of damage does with
-// the book and with what the user typed (TDatMod::FinishBookCheck says it
-// for the session's callers). The session owns one for its whole life.
+// the book and with what the user typed (TDatMod::crashCheck says it for
+// the session's callers, who reach it there). The session owns one for its whole life.
 class TCrashCheck : public QObject
 {
 public:
@@ -98,8 +98,13 @@ public:
     TCheckBeforeShowing takeCheckBeforeShowing();
     // The check aside of the shown book, started once the repair is done;
     // whenIdle: it starts reading at the window's first idle moment
-    // (TDatMod::CheckStartsWhenIdle), otherwise once something waits.
+    // (CheckStartsWhenIdle), otherwise once something waits.
     void start(bool whenIdle);
+    // Whether the session's check aside starts reading at the window's first
+    // idle moment after the book is shown (as it does), or only once
+    // something waits for its verdict (tests, to meet the book shown before
+    // the check has read it, however fast their machine).
+    static bool CheckStartsWhenIdle;
     // The check let go of: stopped when it still runs, nothing waiting for it.
     void drop();
     // Whether the check aside still runs.
@@ -110,7 +115,7 @@ public:
     // The check held back until something waits starts reading now.
     void letRead();
     // Waits for the verdict under the check's bar and settles it (see
-    // TDatMod::FinishBookCheck); bookShown: the book is shown, and is opened
+    // TDatMod::crashCheck); bookShown: the book is shown, and is opened
     // again with the check before it rather than only let go and told.
     bool settle(bool bookShown);
     // The same for a save of the lines typed: a book mended on the way is

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMetaObject>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
@@ -25,7 +24,6 @@
 #include "session/AbandonedWrites.h"
 #include "engine/BookCheck.h"
 #include "session/BookCheckRun.h"
-#include "engine/BookNotepad.h"
 #include "engine/BookParts.h"
 #include "engine/BookSchema.h"
 #include "session/CrashCheck.h"
@@ -42,13 +40,10 @@
 #include "engine/MyMemIniFile.h"
 #include "engine/MyRegistryIniFile.h"
 #include "engine/RecordNumbers.h"
-#include "session/RestoreLoss.h"
 #include "engine/Utils.h"
 #include "engine/Vocabulary.h"
 #include "engine/WorkProgress.h"
 #include "platform/db/ClientDataSet.h"
-#include "platform/db/LocalSql.h"
-#include "platform/db/PageReader.h"
 #include "platform/db/Provider.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -59,8 +54,6 @@
 #include "platform/system/WriteFailure.h"
 
 namespace {
-
-const QString WorkFolderName = QStringLiteral("PomuTempDir");
 
 // An existing file of the book that this user cannot open for writing is said
 // (what names it, the file, the system's reason) and refuses the opening; a
@@ -84,7 +77,7 @@ bool refusedForWriting(const TEngineWindows &windows, const QString &path, const
 
 } // namespace
 
-QString TDatMod::ErrorText(const std::exception &e)
+QString ErrorText(const std::exception &e)
 {
     if (auto *db = dynamic_cast<const EDatabaseError *>(&e))
         return db->message();
@@ -100,8 +93,8 @@ TDatMod::TDatMod(const TEngineWindows &windows, QObject *parent)
     // session's whole life: the values and caches of one book stay readable
     // after it closes, until the next one opens.
     : QObject(parent), m_userIni(std::make_unique<TMyRegistryIniFile>()), m_data(m_userIni.get(), windows),
-      m_windows(&windows), m_crashCheckSide(std::make_unique<CrashCheckSide>(*this)),
-      m_crashCheck(std::make_unique<TCrashCheck>(*m_crashCheckSide))
+      m_workFolder(*m_userIni), m_windows(&windows), m_crashCheckSide(std::make_unique<CrashCheckSide>(*this)),
+      m_crashCheck(std::make_unique<TCrashCheck>(*m_crashCheckSide)), m_password(*this), m_generations(*this)
 {
     // Damage a page's reading meets is said once, as the check would say it.
     m_data.MainDatabase.setOnDamage([this] { m_crashCheck->damageMet(); });
@@ -109,10 +102,6 @@ TDatMod::TDatMod(const TEngineWindows &windows, QObject *parent)
     // journal line is a change of the book to come).
     InstallTableEvents(m_data);
     m_data.SetHolder(this);
-
-    PasswordPrompt = QStringLiteral("パスワードの入力 :");
-    WorkFolder = JoinPath(GetTempFolder(), WorkFolderName);
-    WorkFolderReady = false;
 }
 
 TDatMod::~TDatMod()
@@ -128,11 +117,6 @@ TDatMod::~TDatMod()
     }
     m_lock.release();
     m_data.takeBookIni();
-    // The work folder is the run's own; remove it only when it is the one this
-    // module made under its own name.
-    if (WorkFolderReady && QDir::cleanPath(WorkFolder).endsWith(WorkFolderName))
-        FileOps::remove(WorkFolder);
-    WorkFolderReady = false;
 }
 
 QString TDatMod::databasePath(const QString &folder) const
@@ -143,42 +127,6 @@ QString TDatMod::databasePath(const QString &folder) const
 void TDatMod::setCaption(const QString &text)
 {
     emit captionText(text);
-}
-
-// ---- work folder ----------------------------------------------------------
-
-bool TDatMod::EnsureWorkFolders()
-{
-    if (WorkFolderReady)
-        return true;
-    const QString systemTemp = GetTempFolder();
-    QString folder = JoinPath(systemTemp, WorkFolderName);
-    bool ready = CheckFolderWritable(Windows(), folder, FolderLife::ThisRun);
-    if (!ready) {
-        const QString chosenBefore = m_userIni->readString(QStringLiteral("BDEFolders"), WorkFolderName, QString());
-        if (!chosenBefore.isEmpty()) {
-            folder = JoinPath(chosenBefore, WorkFolderName);
-            ready = CheckFolderWritable(Windows(), folder, FolderLife::ThisRun);
-        }
-    }
-    if (!ready) {
-        const QString chosen =
-            Windows().askFolder(QStringLiteral("作業用フォルダの場所を指定してください。"), QString());
-        if (chosen.isEmpty())
-            return false;
-        folder = JoinPath(chosen, WorkFolderName);
-        if (!CheckFolderWritable(Windows(), folder, FolderLife::ThisRun)) {
-            Windows().message(QStringLiteral("指定されたフォルダは使用できません。\rファイル操作権限など確認してください。"),
-                       MsgDlgType::Error, mbOK);
-            return false;
-        }
-        m_userIni->WriteStringAndUpdate(QStringLiteral("BDEFolders"), WorkFolderName,
-                                        SamePath(chosen, systemTemp) ? QString() : chosen);
-        m_userIni->commit();
-    }
-    WorkFolder = folder;
-    WorkFolderReady = true;
-    return true;
 }
 
 // ---- start-up ---------------------------------------------------------------
@@ -298,7 +246,7 @@ bool TDatMod::CheckDataFolder(const QString &folder, bool skipTableCheck)
 bool TDatMod::OpenDataFolder(const QString &name, QString &folder, bool skipTableCheck)
 {
     FolderReady = false;
-    if (!EnsureWorkFolders())
+    if (!m_workFolder.ensure(Windows()))
         return false;
 
     QString checked = folder;
@@ -407,149 +355,20 @@ void TDatMod::openDatabase()
 
 void TDatMod::handBookItsOpening()
 {
-    m_data.SetOpenedWith(databasePath(DataFolder), DataFolder, m_sessionKey);
+    m_data.SetOpenedWith(databasePath(DataFolder), DataFolder, m_password.BookKey());
 }
 
 // ---- log-in -----------------------------------------------------------------
 
-bool TDatMod::AskDataPassword(const QString &prompt, QString &password)
-{
-    return Windows().askDataPassword(prompt, PasswordMasked, password);
-}
-
-bool TDatMod::Session1Password()
-{
-    QString typed;
-    if (!AskDataPassword(PasswordPrompt, typed))
-        return false;
-    m_sessionKey = typed;
-    // The right password on a book whose first page is torn is told the
-    // damage; where the salt at the file's very start is torn, no password
-    // opens anything, and the user who typed the right one is to know why.
-    PasswordPrompt = WrongPasswordPrompt();
-    return true;
-}
-
-TBookOpening TDatMod::ProbeAutoInc()
-{
-    using Outcome = TBookOpening::Outcome;
-    bool cancelled = false;
-    try {
-        openDatabase();
-        // A password kept from another book does not open a book without one.
-        if (!m_sessionKey.isEmpty() && !m_data.MainDatabase.canRead()) {
-            m_data.MainDatabase.close();
-            m_data.MainDatabase.open(databasePath(DataFolder));
-            if (m_data.MainDatabase.canRead())
-                m_sessionKey.clear();
-        }
-        // Only a book recorded as protected is asked for its password (one
-        // without a record, keyed before there was one, when its file looks
-        // encrypted); any other file the engine cannot read is damaged, and
-        // reading it gives the engine's own error, said once.
-        bool guessed = false;
-        if (!m_data.MainDatabase.canRead()) {
-            const BookProtection protection = ReadBookProtection(DataFolder);
-            const bool protectedBook =
-                protection.known ? protection.isProtected : BookFileLooksKeyed(databasePath(DataFolder));
-            if (!protectedBook) {
-                // A plain book the engine cannot read is damaged, whatever
-                // the engine calls it (a torn header reads as a format it
-                // does not know): said, archived as found and marked so, as
-                // on every other road. Another process at work is not.
-                QString engineText = QStringLiteral("file is not a database");
-                try {
-                    m_data.MainDatabase.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-                } catch (const EDatabaseError &e) {
-                    if (e.isDamage() || e.isBusy())
-                        throw;
-                    engineText = e.engineText();
-                }
-                throw m_data.MainDatabase.error(SQLITE_CORRUPT, engineText);
-            }
-            guessed = !protection.known;
-        }
-        while (!m_data.MainDatabase.canRead()) {
-            // The pages decide the password: a book the password opens (its
-            // first page, or when that one is torn, another page passes the
-            // key's check) that the engine cannot read is damaged, and is
-            // said so rather than asked for its password again.
-            if (!m_sessionKey.isEmpty()
-                && PageReader(databasePath(DataFolder), m_sessionKey, m_data.MainDatabase.cipher()).keyBelongsToFile()) {
-                BookDamaged = true;
-                QString engineText = QStringLiteral("file is encrypted or is not a database");
-                try {
-                    m_data.MainDatabase.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-                } catch (const EDatabaseError &e) {
-                    if (e.isDamage())
-                        throw;
-                    engineText = e.engineText();
-                }
-                throw m_data.MainDatabase.error(SQLITE_CORRUPT, engineText);
-            }
-            if (!Session1Password()) {
-                cancelled = true;
-                // Asked only because the file looked encrypted: it may as well
-                // be damaged, and the user is left with no book and no word.
-                if (guessed)
-                    Windows().message(QStringLiteral("家計簿を開けませんでした。この家計簿はパスワードで保護されているか、"
-                                              "壊れています。\r")
-                                   + databasePath(DataFolder)
-                                   + QStringLiteral("\rパスワードがわからないときや壊れているときは、") + RestoreAdvice(),
-                               MsgDlgType::Warning, mbOK);
-                return {Outcome::PasswordCancelled};
-            }
-            m_data.MainDatabase.close();
-            m_data.MainDatabase.open(databasePath(DataFolder), m_sessionKey);
-        }
-        // A table of the user's entries the book lacks cannot be made again
-        // without them: the book is not opened, and kept apart from the
-        // generations at close as a damaged one, so that its backups never
-        // push the good copies out.
-        const QStringList lost = MissingEntryTables(m_data.MainDatabase);
-        if (!lost.isEmpty()) {
-            BookDamaged = true;
-            Windows().message(QStringLiteral("家計簿のデータベースに、入力した内容を入れる次の表がありません。"
-                                      "このまま開くとその内容のない家計簿になるため、開きません。\r\r")
-                           + lost.join(QLatin1Char('\r')) + QStringLiteral("\r\r") + databasePath(DataFolder)
-                           + QLatin1Char('\r') + RestoreAdvice(),
-                       MsgDlgType::Error, mbOK);
-            return {};
-        }
-        // A table that held nothing the user entered is made again, and named.
-        if (!MendBookTables(Windows(), m_data.MainDatabase))
-            return {};
-        m_data.MainDatabase.scalar(LocalSql::translate(QStringLiteral("SELECT COUNT(*) FROM \"AutoInc.db\"")));
-        return {Outcome::Opened};
-    } catch (const EAbort &) {
-        throw;
-    } catch (const std::exception &e) {
-        if (m_data.MainDatabase.damageSeen())
-            BookDamaged = true;
-        // A file the engine takes for no database, or a damaged one, is told
-        // as every damaged book is: the file, where the backups are and how
-        // to restore one, the engine's words only as the detail.
-        auto *engine = dynamic_cast<const EDatabaseError *>(&e);
-        if (engine && engine->isDamage()) {
-            BookDamaged = true;
-            const QString notKept = m_crashCheck->keepFoundDamaged();
-            m_crashCheck->sayDamaged(databasePath(DataFolder), {engine->engineText()}, notKept);
-        }
-        else if (!cancelled)
-            Windows().message(ErrorText(e), MsgDlgType::Error, mbOK);
-        return cancelled ? TBookOpening{Outcome::PasswordCancelled} : TBookOpening{};
-    }
-}
-
 TBookOpening TDatMod::LoginAndOpen()
 {
     using Outcome = TBookOpening::Outcome;
-    if (!WorkFolderReady && !EnsureWorkFolders())
+    if (!m_workFolder.ready() && !m_workFolder.ensure(Windows()))
         return {};
     m_data.DataOpen = false;
     m_crashCheck->openingBegins();
-    PasswordPrompt = QStringLiteral("パスワードの入力 :");
-    if (const TBookOpening probe = ProbeAutoInc(); !probe)
+    m_password.resetPrompt();
+    if (const TBookOpening probe = m_password.ProbeAutoInc(); !probe)
         return probe;
     WarnForeignSchemaObjects(Windows(), m_data.MainDatabase);
     const TBookRepair repair = RepairDataFiles(DataFolder);
@@ -561,16 +380,16 @@ TBookOpening TDatMod::LoginAndOpen()
     // From here on the book's own writes (a notepad moved into it, a year's
     // holidays) wait for the check as the user's saves do.
     if (repair.checkAside)
-        m_crashCheck->start(CheckStartsWhenIdle);
+        m_crashCheck->start(TCrashCheck::CheckStartsWhenIdle);
     try {
         if (m_data.DataChanged)
             FlushTables();
         else
             OpenData(false);
-        SettleBookProtection();
+        m_password.SettleBookProtection();
         ApplyBookSettings();
         // A book that opens needs no backup of the advice given before.
-        m_advisedRestore.clear();
+        m_generations.forgetAdvice();
     } catch (const EDatabaseError &e) {
         if (!e.isDamage())
             throw;
@@ -588,31 +407,6 @@ TBookOpening TDatMod::LoginAndOpen()
     return {Outcome::Opened};
 }
 
-void TDatMod::SettleBookProtection()
-{
-    // What the book is now is recorded for the next opening (a book keyed
-    // before the record existed gets it here), and its notepad is moved to
-    // where its protection wants it, finishing a move a crash cut short.
-    // Neither failing keeps the book from opening: the record and the move
-    // are tried again at the next opening.
-    const bool isProtected = BookProtected();
-    try {
-        const BookProtection recorded = ReadBookProtection(DataFolder);
-        if (!recorded.known || recorded.isProtected != isProtected
-            || (isProtected && !(recorded.cipher == m_data.MainDatabase.cipher()))) {
-            if (m_data.BookIni())
-                NoteBookProtection(*m_data.BookIni(), isProtected, m_data.MainDatabase.cipher());
-            else
-                WriteBookProtection(nullptr, DataFolder, isProtected, m_data.MainDatabase.cipher());
-        }
-        SettleBookNotepad(m_data.MainDatabase, DataFolder, isProtected);
-    } catch (const EDatabaseError &e) {
-        Windows().message(QStringLiteral("メモ帳を移せませんでした。\r") + e.message(), MsgDlgType::Warning, mbOK);
-    } catch (const Exception &e) {
-        Windows().message(e.message(), MsgDlgType::Warning, mbOK);
-    }
-}
-
 // ---- the check after a crash ----------------------------------------------------
 
 // What the check after a crash is handed of the session: the book, its lock
@@ -626,7 +420,7 @@ public:
     const TEngineWindows &windows() const override { return m_dm.Windows(); }
     QString bookFile() const override { return m_dm.databasePath(m_dm.DataFolder); }
     QString bookName() const override { return m_dm.BookName; }
-    QString bookKey() const override { return m_dm.m_sessionKey; }
+    QString bookKey() const override { return m_dm.m_password.BookKey(); }
     bool bookDamaged() const override { return m_dm.BookDamaged; }
     void setBookDamaged(bool damaged) override { m_dm.BookDamaged = damaged; }
     void markBookDamaged() override
@@ -645,7 +439,7 @@ public:
     }
     bool writeDamagedBackUp(QString *failure) override { return m_dm.WriteAutoBackUp(true, failure); }
     QString autoBackUpFolder() override { return m_dm.AutoBackUpFolder(); }
-    QString restoreAdvice(int barAfterMs) override { return m_dm.RestoreAdvice(barAfterMs); }
+    QString restoreAdvice(int barAfterMs) override { return m_dm.m_generations.RestoreAdvice(barAfterMs); }
     TKeptEdits keepTypedLines(const QString &file, const QString &mark) override
     {
         return m_dm.Windows().keepTypedLines(m_dm.Book(), file, mark);
@@ -661,78 +455,6 @@ private:
     TDatMod &m_dm;
 };
 
-bool TDatMod::CheckStartsWhenIdle = true;
-
-bool TDatMod::BookCheckRunning() const
-{
-    return m_crashCheck->running();
-}
-
-bool TDatMod::BookCheckUnsettled() const
-{
-    return m_crashCheck->unsettled();
-}
-
-void TDatMod::LetBookCheckRead()
-{
-    m_crashCheck->letRead();
-}
-
-bool TDatMod::FinishBookCheck()
-{
-    return m_crashCheck->settleForSave();
-}
-
-bool TDatMod::SaysDamageMet() const
-{
-    return m_crashCheck->saysDamageMet();
-}
-
-QString TDatMod::DamagedBookText(const QString &databaseFile)
-{
-    return m_crashCheck->damagedBookText(databaseFile);
-}
-
-QString TDatMod::RestoreAdvice(int barAfterMs)
-{
-    const QString folder = AutoBackUpFolder();
-    m_advisedRestore.clear();
-    const QRegularExpression generation(QLatin1Char('^') + QRegularExpression::escape(BookName)
-                                        + QStringLiteral("_\\d+\\.pbk$"));
-    const QStringList archives = QDir(folder).entryList({QStringLiteral("*.pbk")}, QDir::Files);
-    const bool any = !BookName.isEmpty()
-        && std::any_of(archives.cbegin(), archives.cend(),
-                       [&generation](const QString &name) { return generation.match(name).hasMatch(); });
-    const RestoreLoss loss = any ? MeasureRestoreLoss(Windows(), folder, BookName, databasePath(DataFolder), m_sessionKey,
-                                                      m_data.MainDatabase.cipher(), barAfterMs)
-                                 : RestoreLoss();
-    const QString lossText = RestoreLossText(loss);
-    const bool newestWhole = loss.damagedNewer.isEmpty() && loss.unopenedNewer.isEmpty();
-    if (!loss.archive.isEmpty() || (any && newestWhole)) {
-        // The restore starts at the backup named.
-        m_advisedRestore = loss.archive;
-        QString advice = QStringLiteral("管理の「バックアップされた家計簿を復元する」で、自動バックアップ（") + folder
-            + (newestWhole ? QStringLiteral("）から復元してください。")
-                           : QStringLiteral("）の「%1」から復元してください。").arg(QFileInfo(loss.archive).fileName()));
-        return lossText.isEmpty() ? advice : advice + QLatin1Char('\r') + lossText;
-    }
-    // Sent to an empty folder, or to backups no restore takes, the user
-    // would be left with nothing to do.
-    return QStringLiteral("管理の「バックアップされた家計簿を復元する」で、ほかの場所に保存したバックアップから"
-                          "復元してください（自動バックアップ（")
-        + folder
-        + (any ? QStringLiteral("）には、この家計簿の壊れていないバックアップがありません）。")
-               : QStringLiteral("）には、この家計簿のバックアップはまだありません）。"))
-        + (lossText.isEmpty() ? QString() : QLatin1Char('\r') + lossText + QLatin1Char('\r'))
-        + QStringLiteral("バックアップがひとつもないときは、管理の「新しく家計簿データを作成する」で新しい家計簿を"
-                         "作ってください。今の家計簿のファイルはそのまま残ります。");
-}
-
-QString TDatMod::advisedRestore() const
-{
-    return QFileInfo::exists(m_advisedRestore) ? m_advisedRestore : QString();
-}
-
 // ---- close and reopen ---------------------------------------------------------
 
 void TDatMod::CloseData(bool removePasswords)
@@ -745,15 +467,9 @@ void TDatMod::closeBook(bool removePasswords)
 {
     const auto forget = qScopeGuard([this, removePasswords] {
         if (removePasswords)
-            forgetPassword();
+            m_password.forgetPassword();
     });
     m_data.CloseBook();
-}
-
-void TDatMod::forgetPassword()
-{
-    m_sessionKey.clear();
-    m_data.ForgetKey();
 }
 
 void TDatMod::abandonBook(bool removePasswords)
@@ -775,7 +491,7 @@ void TDatMod::abandonBook(bool removePasswords)
     }
     m_data.MainDatabase.close();
     if (removePasswords)
-        forgetPassword();
+        m_password.forgetPassword();
     if (const std::unique_ptr<TMyMemIniFile> store = m_data.takeBookIni()) {
         try {
             store->commit();
@@ -807,12 +523,12 @@ void TDatMod::FlushTables()
 
 bool TDatMod::finishBookCheck()
 {
-    return FinishBookCheck();
+    return m_crashCheck->settleForSave();
 }
 
 bool TDatMod::saysDamageMet() const
 {
-    return SaysDamageMet();
+    return m_crashCheck->saysDamageMet();
 }
 
 bool TDatMod::settingsHeld() const
@@ -897,59 +613,6 @@ int TDatMod::AutoBackUpCount()
     return m_userIni->ReadOrWriteInteger(QStringLiteral("BackUp"), QStringLiteral("AutoBackUpCount"), 10);
 }
 
-bool TDatMod::WriteAutoBackUp(bool asDamaged, QString *failure)
-{
-    if (BookName.isEmpty() || DataFolder.isEmpty())
-        return true;
-    const QString folder = AutoBackUpFolder();
-    const int count = AutoBackUpCount();
-    const QString bookFolder = DataFolder;
-    const QString name = BookName;
-    const QString key = m_sessionKey;
-    const CipherSettings cipher = m_data.MainDatabase.cipher();
-    const QString caption = QStringLiteral("自動バックアップ中");
-    QString error;
-    QStringList damage;
-    // A generation is one state of the book, taken under the engine's read
-    // lock: another process may be saving into the book meanwhile. Every
-    // page of it is read first.
-    const TArchiveWriter snapshot = [&](const QString &file, QString *why) {
-        return WriteBookSnapshot(Windows(), file, bookFolder, name, key, cipher, why, caption, &damage);
-    };
-    // A damaged book's archive keeps what can be kept of its files as they
-    // are, the engine's reading or not.
-    sqlite3 *const openBook = m_data.MainDatabase.isOpen() ? m_data.MainDatabase.handle() : nullptr;
-    const TArchiveWriter asItIs = [&](const QString &file, QString *why) {
-        return WriteBookArchive(Windows(), file, bookFolder, name, why, caption, openBook);
-    };
-    // A damaged book's archive may still save a day's work, but it must never
-    // cost the generations that can bring the book back.
-    bool ok = BookDamaged || asDamaged ? WriteDamagedBackUp(folder, name, asItIs, &error)
-                                       : WriteBackUpGeneration(folder, name, count, snapshot, &error);
-    if (!ok && !damage.isEmpty()) {
-        // Damage no reading of the session had met (a page harmed on the
-        // disk while the book was open): every generation stays as it is,
-        // the book is kept as found beside them, and it is checked at its
-        // next opening, which says how to bring it back.
-        BookDamaged = true;
-        QString notKept;
-        const bool kept = WriteDamagedBackUp(folder, name, asItIs, &notKept);
-        error = QStringLiteral("家計簿のデータベースが壊れているため、自動バックアップの世代を作りませんでした。"
-                               "前回までのバックアップはそのまま残っています。\r")
-            + databasePath(bookFolder)
-            + (kept ? QStringLiteral("\r壊れた家計簿は、見つかったときのまま次のファイルに残しました。\r")
-                          + JoinPath(folder, DamagedBackUpName(name))
-                    : QStringLiteral("\r\r") + notKept)
-            + QStringLiteral("\r次に家計簿を開くときに点検します。\r\r（詳細）") + ShortFindings(damage);
-    }
-    if (!ok && failure)
-        *failure = error;
-    else if (!ok)
-        Windows().message(QStringLiteral("自動バックアップを作成できませんでした。\r") + error,
-                   damage.isEmpty() ? MsgDlgType::Warning : MsgDlgType::Error, mbOK);
-    return ok;
-}
-
 void TDatMod::markLeftBook(bool damageSeen)
 {
     const QString folder = m_lock.folder();
@@ -996,7 +659,7 @@ void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
         setCaption(QStringLiteral("自動バックアップ中"));
         WriteAutoBackUp(false, backUpFailure);
     }
-    m_sessionKey.clear();
+    m_password.clearKey();
     // Marked closed only when the book really closed and no other process
     // still has it open.
     // A book that met damage keeps saying so, and is checked at its next opening.

@@ -11,11 +11,13 @@
 #include "engine/BookData.h"
 #include "engine/BookHolder.h"
 #include "engine/BookOpener.h"
+#include "session/BookGenerations.h"
+#include "session/BookPassword.h"
+#include "session/CrashCheck.h"
 #include "session/DatModLock.h"
+#include "session/WorkFolder.h"
 #include "platform/db/Database.h"
 
-class TCrashCheck;
-class TCrashCheckSession;
 class TEngineWindows;
 class TDatModSql;
 class TMyMemIniFile;
@@ -90,6 +92,8 @@ class TDatMod : public QObject, public TBookOpener, private TBookHolder
     // parts are handed, and the book object.
     std::unique_ptr<TMyRegistryIniFile> m_userIni;
     TBookData m_data;
+    // The work folder of the run.
+    TWorkFolder m_workFolder;
 
 public:
     // windows: what the session and the book ask the user through.
@@ -119,7 +123,7 @@ public:
     bool bookDamaged() const { return BookDamaged; }
     // Whether the password dialog hides what is typed (the first entry of a
     // new password is shown).
-    bool passwordMasked() const override { return PasswordMasked; }
+    bool passwordMasked() const override { return m_password.passwordMasked(); }
     // The program's start-up claims each book it opens for the user
     // (TDatModLock::claimForUser): a second copy of the program that missed
     // the single-instance guard is refused the book instead of opening it
@@ -178,24 +182,18 @@ public:
     // did not end (the lock file still says open) only the schema's records
     // are read here: the rest of the check runs aside of the shown book
     // (checkAside), started by the log-in (TBookCheckRun), and the kept
-    // totals are not used until it has ended.
+    // totals are not used until it has ended. Each repair is one run of
+    // TOpeningRepair (OpeningRepair.h).
     TBookRepair RepairDataFiles(const QString &folder);
-    // Whether that check aside of the shown book still runs.
-    bool BookCheckRunning() const;
-    // Whether its verdict is still to be settled: it runs, or its end waits
-    // for the window to take it up (a verdict of damage then takes the book
-    // away for its mend).
-    bool BookCheckUnsettled() const;
-    // Whether the check aside starts reading at the window's first idle
-    // moment after the book is shown (as it does), or only once something
-    // waits for its verdict (tests, to meet the book shown before the check
-    // has read it, however fast their machine).
-    static bool CheckStartsWhenIdle;
-    // The check held back so starts reading now, as it would at the window's
-    // first idle moment; the event loop takes its verdict up as then.
-    void LetBookCheckRead();
-    // Waits for the check aside of the book, under its bar, and settles what
-    // it found, as its end does when the event loop takes it up: a sound book
+    // The check after a crash of the book (CrashCheck.h): whether the check
+    // aside of the shown book still runs (running()) or its verdict is still
+    // to be settled (unsettled(): it runs, or its end waits for the window to
+    // take it up, a verdict of damage then taking the book away for its
+    // mend), letting a check held back (TCrashCheck::CheckStartsWhenIdle)
+    // read now as it would at the window's first idle moment (letRead()),
+    // and settleForSave(), which waits for the check aside of the book,
+    // under its bar, and settles what it found, as its end does when the
+    // event loop takes it up: a sound book
     // goes on, its kept totals made again should they differ from its lines;
     // a damaged one is let go without anything more written into it (its
     // backup at close kept apart from the generations, the next opening
@@ -217,10 +215,10 @@ public:
     // Damage the window's own reading meets while the book is shown (a page
     // reading a damaged row) is taken up the same way, once, when the window
     // is free: the check aside is stopped, and the book checked again at once.
-    bool FinishBookCheck();
-    // Whether damage the window's reading met is about to be said (by the
-    // session, once): whoever caught the error says nothing of it.
-    bool SaysDamageMet() const;
+    // saysDamageMet(): whether damage the window's reading met is about to
+    // be said (by the session, once): whoever caught the error says nothing
+    // of it.
+    TCrashCheck &crashCheck() { return *m_crashCheck; }
     // The parent folder of new books.
     QString GetDataPlace() override;
     // The folder of the automatic generations ("BackUp"/"BackUpPlace", else
@@ -228,19 +226,9 @@ public:
     QString AutoBackUpFolder();
     // How many automatic generations are kept ("BackUp"/"AutoBackUpCount").
     int AutoBackUpCount();
-    // What the user is told of a damaged book file, where the lines typed
-    // and not saved were kept, and how to bring the book back from a backup
-    // (or what to do when there is none).
-    QString DamagedBookText(const QString &databaseFile);
-    // How to bring the book back from a backup: the newest automatic
-    // generation that is itself whole (newer ones found damaged are named),
-    // its date and the lines saved after it that a restore loses (or what to
-    // do when there is none). barAfterMs: how soon the bar of its comparison
-    // comes up (-1: the bar's own time).
-    QString RestoreAdvice(int barAfterMs = -1);
-    // The generation the last advice named, while it is there and no book
-    // has opened since: the restore starts at it.
-    QString advisedRestore() const override;
+    // The generation the last advice to restore named, while it is there and
+    // no book has opened since: the restore starts at it (BookGenerations.h).
+    QString advisedRestore() const override { return m_generations.advisedRestore(); }
     // The book on this module, its query module and what it owns, as every
     // part is handed it.
     TBook Book();
@@ -256,38 +244,22 @@ public:
     // without a word.
     void HoldSettingsWrites();
     QString ReleaseSettingsWrites();
-    // Whether the logged-in book has a data password.
-    bool BookProtected() const { return !m_sessionKey.isEmpty(); }
-    // The data password the logged-in book was opened with (empty for
-    // none): what is kept of the book outside it is kept under it.
-    QString BookKey() const { return m_sessionKey; }
+    // The data password of the logged-in book (BookPassword.h): whether it
+    // has one, the key it was opened with.
+    const TBookPassword &password() const { return m_password; }
     // Asks a data password with the prompt through the windows; false when
     // cancelled.
-    bool AskDataPassword(const QString &prompt, QString &password) override;
+    bool AskDataPassword(const QString &prompt, QString &password) override
+    {
+        return m_password.AskDataPassword(prompt, password);
+    }
     // A password the user gave for the book about to be opened (a restored
     // one, checked with it): the log-in tries it before asking.
-    void RememberDataPassword(const QString &password) override { m_sessionKey = password; }
-    // Makes sure the work folder exists and is writable (asking for another
-    // place when the temporary folder is not usable).
-    bool EnsureWorkFolders();
-    // Tests that the book can be read, asking for the data password while it
-    // cannot; Opened when it can, otherwise cancelled or failed (said).
-    TBookOpening ProbeAutoInc();
-    // Sets, changes or removes the data password of the open book: closes it
-    // with the automatic generation, asks the current password (when it has
-    // one) and the new one twice, and writes the book again under the new key
-    // (an empty one leaves it plain), recording it in the book's settings
-    // file. A new key also rewrites every copy the program keeps of the book
-    // (DataPassword.h). The book stays closed and its password is forgotten:
-    // the caller logs in again, which asks for the password the book has now.
-    // Refused while another process has the book open. False when cancelled
-    // or refused (said); a change refused before it began (the book's folder
-    // or settings file refuse writes, too little room for the rewrite)
-    // leaves the book open as it was.
-    bool ChangeDataPassword() override;
-    // Why the open book's password cannot be changed now, in the user's
-    // words naming the folder or file; empty when it can.
-    QString PasswordChangeRefusal();
+    void RememberDataPassword(const QString &password) override { m_password.RememberDataPassword(password); }
+    // Sets, changes or removes the data password of the open book
+    // (TBookPassword::ChangeDataPassword): the book stays closed, and the
+    // caller logs in again.
+    bool ChangeDataPassword() override { return m_password.ChangeDataPassword(); }
     // Reads the per-book settings into the book's values (the lock date
     // also into the journal data sets) and runs the after-open hooks.
     void ApplyBookSettings();
@@ -295,7 +267,10 @@ public:
     // book's archive apart from the generations, as also with asDamaged);
     // false when it failed, and the user told, or the reason handed back in
     // *failure when given.
-    bool WriteAutoBackUp(bool asDamaged = false, QString *failure = nullptr) override;
+    bool WriteAutoBackUp(bool asDamaged = false, QString *failure = nullptr) override
+    {
+        return m_generations.WriteAutoBackUp(asDamaged, failure);
+    }
     // The table flush, whether or not anything changed: the book closes and
     // reopens every data set and recreates the per-book store
     // (TBookData::Reopen; TBookData::Flush when something changed).
@@ -331,6 +306,11 @@ signals:
     void bookAboutToGo();
 
 private:
+    // The parts the session holds or runs, working on its book and state.
+    friend class TBookGenerations;
+    friend class TBookPassword;
+    friend class TOpeningRepair;
+
     // What the book asks of the session that opened it.
     bool finishBookCheck() override;
     bool saysDamageMet() const override;
@@ -339,17 +319,10 @@ private:
     // Hands the book what it reopens itself with at a flush: its file, its
     // folder and the data password of the log-in.
     void handBookItsOpening();
-    // Forgets the data password, the book's copy of it too.
-    void forgetPassword();
 
     // What the check after a crash is handed of the session.
     class CrashCheckSide;
-    // How the repair checks the book before it is shown.
-    struct OpeningCheck;
 
-    // The database engine's password request: asks the windows; false
-    // when the user cancelled.
-    bool Session1Password();
     // Checks the folder and the book database; shows the failure.
     bool CheckDataFolder(const QString &folder, bool skipTableCheck);
     // Says that the book file at path has no bytes; true then (the file is
@@ -358,50 +331,6 @@ private:
     // Whether the book folder takes new files and the book file and its
     // settings file writes; false after saying which, naming it.
     bool CheckBookWritable(const QString &folder);
-    // After a log-in: records the book's protection in its settings file
-    // and puts its notepad where the protection wants it.
-    void SettleBookProtection();
-    // At an opening, while no other process has the book: removes what work
-    // cut short left in the book's and the generations' folders and finishes
-    // a password change cut short (KeptCopies.h).
-    void FinishAbandonedWork(const QString &folder);
-    // The whole check of the book in folder before it is shown, its pages
-    // and then its rows, under one bar: "ok" alone when it is sound.
-    QStringList checkBeforeShowing(const QString &folder);
-    // A book the check before showing found damaged: archived as found,
-    // then mended when the damage is proven to lie in the derived parts
-    // alone (DerivedData.h), refused and said otherwise (false).
-    bool mendOrRefuse(const QString &folder, const QStringList &found, TDatModLock &lock);
-    // What an earlier run of the program left unsaid of the book in folder,
-    // the session's (a mend, a file of kept lines not taken into db since;
-    // OwedNotes.h): said once.
-    void sayEarlierNotes(const QString &folder, Database *db);
-    // RepairDataFiles once it has the book alone and open on db.
-    TBookRepair repairOpenBook(Database &db, const QString &folder, TDatModLock &lock);
-    // How the book in folder is checked at this opening, from what its lock
-    // file says of its last session and what the check after a crash asks;
-    // the lock file then says open, unless it says damaged.
-    OpeningCheck planOpeningCheck(Database &db, const QString &folder, TDatModLock &lock);
-    // What the check before showing found (the single row "ok" when it
-    // found the book sound or did not run).
-    QStringList checkFindings(const OpeningCheck &check, const QString &folder);
-    // The book on db brought up to the current schema level (SchemaUpgrade.h);
-    // false after saying why it cannot be.
-    bool upgradeSchema(Database &db, const QString &folder);
-    // The indexes the book lacks (an older level, a lost one) made again,
-    // all or none; not those of the categories while their codes repeat.
-    void remakeMissingIndexes(Database &db);
-    // The kept totals settled at the opening (compared with the lines when
-    // compareTotals, left to the check aside when checkAside) and the rules
-    // every writer of the journal meets given to the book.
-    void settleTotalsAndRules(Database &db, bool compareTotals, bool checkAside);
-    // ChangeDataPassword once the book is closed; the generation's failure
-    // is cleared when a refusal says it for both.
-    bool ChangePasswordOfClosedBook(QString &backUpFailure);
-    // After the password was removed: names the kept copies of the book
-    // (generations, the damaged book's archive, safety copies), which stay
-    // under the password removed.
-    void SayCopiesUnderOldPassword(const QString &generationFolder);
     // Says what finishing work cut short came to (said), then names the
     // leftovers that could not be removed.
     void SayLeftovers(const QStringList &stuck, const QStringList &said = {});
@@ -416,7 +345,6 @@ private:
     // before the lock is let go for another book.
     void markLeftBook(bool damageSeen);
     void openDatabase();
-    bool CheckDuplicateHimokuCodes(Database &db);
     QString databasePath(const QString &folder) const;
 
     // The session's state the accessors above read (named as the session
@@ -425,31 +353,25 @@ private:
     QString DataFolder;
     QString BookName;
     bool BookDamaged = false;
-    // The generation the last advice to restore named.
-    QString m_advisedRestore;
-    // The prompt the password dialog shows next.
-    QString PasswordPrompt;
-    bool PasswordMasked = true;
-    // The work folder of the run and whether it is usable.
-    QString WorkFolder;
-    bool WorkFolderReady = false;
     bool ClaimsBookForUser = false;
-    QString m_sessionKey;   // the data password while the book is logged in
     TDatModLock m_lock;
     // The folder whose lock this run marked open at its log-in; empty once
     // it is marked again.
     QString m_markedOpen;
     bool m_bookFileDamaged = false;
-    // The password change just now left kept copies it could not rewrite nor
-    // remove, and said so: the log-in after it does not try them again.
-    bool m_keptCopiesJustTried = false;
     int m_settingsHolds = 0;
     const TEngineWindows *m_windows;
     // The check after a crash, run aside of the shown book, and the damage
     // the window's reading meets, with what it is handed of the session.
     std::unique_ptr<CrashCheckSide> m_crashCheckSide;
     std::unique_ptr<TCrashCheck> m_crashCheck;
+    // The data password of the book, and its automatic generations.
+    TBookPassword m_password;
+    TBookGenerations m_generations;
 };
+
+// An engine error's own text.
+QString ErrorText(const std::exception &e);
 
 // Whether the rows of the check of a book tell of damage (anything but the
 // single row "ok").

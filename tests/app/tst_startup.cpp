@@ -493,7 +493,7 @@ private slots:
             Startup startup;
             startup.prepareApplication();
             startup.createModules();
-            QVERIFY(!startup.session()->SaysDamageMet());
+            QVERIFY(!startup.session()->crashCheck().saysDamageMet());
             DialogQueue dialogs;
             dialogs.errorBox(QStringLiteral("壊れた頁"));
             Application::handleException(std::make_exception_ptr(unsaid));

@@ -500,7 +500,7 @@ private slots:
             return;
         }
         QVERIFY(dm->bookData().DataOpen);
-        QVERIFY(dm->BookProtected());
+        QVERIFY(dm->password().BookProtected());
     }
 
     // Every restore over a book leaves a safety copy beside it; the last few

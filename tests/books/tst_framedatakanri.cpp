@@ -226,7 +226,7 @@ private slots:
                                        u"もう一度新しいパスワードを入力してください。\n今回は * で隠します。"_s,
                                        u"パスワードの入力 :"_s}));
         QVERIFY(dm->bookData().DataOpen);
-        QVERIFY(dm->BookProtected());
+        QVERIFY(dm->password().BookProtected());
 
         prompts.clear();
         answers = {u"pw"_s, QString(), QString()};
@@ -241,7 +241,7 @@ private slots:
                                        u"新しいパスワードを入力してください。\n半角英数だけです。（空欄で解除）"_s,
                                        u"もう一度新しいパスワードを入力してください。\n今回は * で隠します。"_s}));
         QVERIFY(dm->bookData().DataOpen);
-        QVERIFY(!dm->BookProtected());
+        QVERIFY(!dm->password().BookProtected());
         QVERIFY(answers.isEmpty());
         QVERIFY(dialogs.done());
     }
@@ -311,7 +311,7 @@ private slots:
         QVERIFY(dialogs.done());
         QVERIFY(!asked);
         QVERIFY(dm->bookData().DataOpen);
-        QVERIFY(!dm->BookProtected());
+        QVERIFY(!dm->password().BookProtected());
         QVERIFY(page.FrBtnPassword->isEnabled());
         // Not closed: the close would have written the first generation.
         QVERIFY(!QFileInfo::exists(place() + u"/AutoBackUp/A_1.pbk"_s));
@@ -407,7 +407,7 @@ private slots:
         QVERIFY(dialogs.done());
         QVERIFY(answers.isEmpty());
         QVERIFY(dm->bookData().DataOpen);
-        QVERIFY(dm->BookProtected());
+        QVERIFY(dm->password().BookProtected());
 
         // One bar over the backups, naming each in turn.
         const QString caption = u"バックアップを新しいパスワードで書き直しています"_s;

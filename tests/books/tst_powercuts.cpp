@@ -351,7 +351,7 @@ private:
             *opened = BookFixture::openRegisteredBook(next) && next.bookData().DataOpen;
             // The check after an unclean end has its say before the close.
             if (*opened)
-                next.FinishBookCheck();
+                next.crashCheck().settleForSave();
             try {
                 next.CloseAndBackUp(false);
             } catch (const std::exception &) {

@@ -287,7 +287,7 @@ class TestCrashStart : public QObject, public JournalPageDriver
     {
         markKilled();
         TFrameDeru *page = start();
-        if (!page || !QTest::qWaitFor([page] { return page->attached(); }) || !dm->BookCheckRunning())
+        if (!page || !QTest::qWaitFor([page] { return page->attached(); }) || !dm->crashCheck().running())
             return nullptr;
         typeLine(page, u"パン"_s, u"345"_s);
         return QTest::currentTestFailed() ? nullptr : page;
@@ -342,9 +342,9 @@ class TestCrashStart : public QObject, public JournalPageDriver
         // Back once shown again: the check's end alone comes before the book
         // is let go.
         QSignalSpy shownAgain(dm.get(), &TDatMod::bookShown);
-        dm->LetBookCheckRead();
+        dm->crashCheck().letRead();
         const bool back = QTest::qWaitFor(
-            [&] { return !shownAgain.isEmpty() && !dm->BookCheckRunning() && dm->bookData().DataOpen; }, 30000);
+            [&] { return !shownAgain.isEmpty() && !dm->crashCheck().running() && dm->bookData().DataOpen; }, 30000);
         disconnect(letGo);
         return back && clicks == 1;
     }
@@ -360,13 +360,13 @@ private slots:
     {
         // The check reads the book only once something waits for it: the
         // user's typing always comes before its verdict here.
-        TDatMod::CheckStartsWhenIdle = false;
+        TCrashCheck::CheckStartsWhenIdle = false;
         makeBook();
     }
     void cleanup()
     {
         dropWorld();
-        TDatMod::CheckStartsWhenIdle = true;
+        TCrashCheck::CheckStartsWhenIdle = true;
         WorkProgress::ShowAfterMs = 400;
     }
 
@@ -464,7 +464,7 @@ private slots:
         markKilled();
         WorkProgress::ShowAfterMs = 0;
         QVERIFY(start());
-        QVERIFY(dm->BookCheckRunning());
+        QVERIFY(dm->crashCheck().running());
         DialogQueue dialogs;
         if (damaged)
             dialogs.answer(mrOk, DerivedDataMendedText(dm->AutoBackUpFolder() + u'/' + DamagedBackUpName(u"家計簿"_s)));
@@ -490,7 +490,7 @@ private slots:
         });
         underTheBar.start(0);
         clickTab(TPageNo::Tutyo);
-        QTRY_VERIFY(presses == 1 && !dm->BookCheckRunning() && dm->bookData().DataOpen);
+        QTRY_VERIFY(presses == 1 && !dm->crashCheck().running() && dm->bookData().DataOpen);
         underTheBar.stop();
         // The click did not reach the tabs while 通帳 was waiting.
         QCOMPARE(pageUnderTheBar, int(TPageNo::Tutyo));
@@ -516,7 +516,7 @@ private slots:
         markKilled();
         WorkProgress::ShowAfterMs = 0;
         QVERIFY(start());
-        QVERIFY(dm->BookCheckRunning());
+        QVERIFY(dm->crashCheck().running());
         int presses = 0;
         QTimer underTheBar;
         connect(&underTheBar, &QTimer::timeout, this, [&] {
@@ -530,7 +530,7 @@ private slots:
         question.setModal(true);
         connect(&dm->bookData().events(), &TBookEvents::checkWaitEnded, &question, [&question] { question.show(); });
         clickTab(TPageNo::Tutyo);
-        QTRY_VERIFY(presses == 1 && question.isVisible() && !dm->BookCheckRunning());
+        QTRY_VERIFY(presses == 1 && question.isVisible() && !dm->crashCheck().running());
         underTheBar.stop();
         QVERIFY(window->currentPageNo() != int(TPageNo::Nikki));
         DialogQueue dialogs;
@@ -551,7 +551,7 @@ private slots:
         markKilled();
         WorkProgress::ShowAfterMs = 0;
         QVERIFY(start());
-        QVERIFY(dm->BookCheckRunning());
+        QVERIFY(dm->crashCheck().running());
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QVERIFY(window->SelectPage(TPageNo::Nikki));
@@ -589,7 +589,7 @@ private slots:
         });
         underTheBar.start(0);
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->panelRect(row + 1).center());
-        QTRY_VERIFY(typed == 1 && !dm->BookCheckRunning() && dialogs.done());
+        QTRY_VERIFY(typed == 1 && !dm->crashCheck().running() && dialogs.done());
         underTheBar.stop();
         QCOMPARE(diary->currentDate(), left.addDays(1));
         QCOMPARE(stored(left), u"晴れ"_s);
@@ -681,7 +681,7 @@ private slots:
         QTest::keyClicks(editor, u"ka"_s);
         QTRY_VERIFY(!dm->bookData().DataOpen);
         QVERIFY(dialogs.done());
-        QVERIFY(!dm->BookCheckRunning());
+        QVERIFY(!dm->crashCheck().running());
     }
 
     // A line typed on the expense page and not saved when the check after a
@@ -696,8 +696,8 @@ private slots:
         DialogQueue dialogs;
         dialogs.answer(mrOk, DerivedDataMendedText(generations + u'/' + DamagedBackUpName(u"家計簿"_s))
                                  + u"\r\r保存していなかった明細 1 件は、家計簿に書き込まずに次のファイルに残しました。"_s);
-        dm->LetBookCheckRead();
-        QTRY_VERIFY(!dm->BookCheckRunning() && dm->bookData().DataOpen);
+        dm->crashCheck().letRead();
+        QTRY_VERIFY(!dm->crashCheck().running() && dm->bookData().DataOpen);
         QTRY_VERIFY(dialogs.done());
         QVERIFY(!window->inRescueLayout());
         const QStringList kept = QDir(generations).entryList({u"家計簿_未保存の明細_*.pep"_s}, QDir::Files);
@@ -742,7 +742,7 @@ private slots:
         TFrameDeru *page = start();
         QVERIFY(page);
         QTRY_VERIFY(page->attached());
-        QVERIFY(dm->BookCheckRunning());
+        QVERIFY(dm->crashCheck().running());
         // The day's food lines, as a click on its cell shows them.
         const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, 2);
         QCOMPARE(food, 107);
@@ -777,8 +777,8 @@ private slots:
             dialogs.answer(mrOk, DerivedDataMendedText(generations + u'/' + DamagedBackUpName(u"家計簿"_s))
                                      + u"\r\r保存していなかった明細（変更 1 件、削除 1 件）は、家計簿に書き込まずに"
                                        u"次のファイルに残しました。"_s);
-            dm->LetBookCheckRead();
-            QTRY_VERIFY(!dm->BookCheckRunning() && dm->bookData().DataOpen);
+            dm->crashCheck().letRead();
+            QTRY_VERIFY(!dm->crashCheck().running() && dm->bookData().DataOpen);
             QTRY_VERIFY(dialogs.done());
         }
         const QStringList keptFiles = QDir(generations).entryList({u"家計簿_未保存の明細_*.pep"_s}, QDir::Files);
@@ -824,7 +824,7 @@ private slots:
         const int lines = journalLines(bookFile());
         markKilled();
         QVERIFY(start());
-        QVERIFY(dm->BookCheckRunning());
+        QVERIFY(dm->crashCheck().running());
         const QString generations = dm->AutoBackUpFolder();
         {
             DialogQueue dialogs;
@@ -838,7 +838,7 @@ private slots:
         QCOMPARE(journalLines(bookFile()), lines);
         DialogQueue none;
         QVERIFY(start());
-        QVERIFY(!dm->BookCheckRunning());
+        QVERIFY(!dm->crashCheck().running());
         QVERIFY(none.done());
     }
 
@@ -862,7 +862,7 @@ private slots:
         WorkProgress::ShowAfterMs = 0;
         const auto restore = qScopeGuard([] { WorkProgress::ShowAfterMs = 400; });
         QVERIFY(start());
-        QVERIFY(dm->BookCheckRunning());
+        QVERIFY(dm->crashCheck().running());
         BarWatch watch(*window, page);
         DialogQueue dialogs;
         // 集計 says, once its figures are shown, when its two totals cannot agree.
@@ -873,7 +873,7 @@ private slots:
         QTRY_VERIFY(watch.barShown);
         QVERIFY(watch.pageShownUnderBar);
         QVERIFY(watch.pagePaintsBeforeBar > 0);
-        QTRY_VERIFY(!dm->BookCheckRunning());
+        QTRY_VERIFY(!dm->crashCheck().running());
         QVERIFY(dm->bookData().DataOpen && !window->inRescueLayout());
         if (page == TPageNo::Tutyo) {
             auto *tutyo = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(page));
@@ -909,7 +909,7 @@ private slots:
             BookFixture::damageRootPage(bookFile(), u"MasterTotals"_s);
         markKilled();
         QVERIFY(start());
-        QVERIFY(dm->BookCheckRunning());
+        QVERIFY(dm->crashCheck().running());
         const QString generations = dm->AutoBackUpFolder();
         DialogQueue dialogs;
         // 集計 says what its own reading met (and its note on its totals)
@@ -924,7 +924,7 @@ private slots:
         QTabBar *bar = window->MainPageControl->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(PageIndex(TPageNo(pageNo))).center());
         QTRY_VERIFY(dialogs.done());
-        QTRY_VERIFY(!dm->BookCheckRunning());
+        QTRY_VERIFY(!dm->crashCheck().running());
         QVERIFY(QFile::exists(generations + u'/' + DamagedBackUpName(u"家計簿"_s)));
         if (!journal) {
             QTRY_VERIFY(dm->bookData().DataOpen);
@@ -949,7 +949,7 @@ private slots:
         markKilled();
         WorkProgress::ShowAfterMs = 0;
         QVERIFY(start());
-        QVERIFY(dm->BookCheckRunning());
+        QVERIFY(dm->crashCheck().running());
         const auto tutyo = [this] { return qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo)); };
         std::optional<PassbookShown> underTheBar;
         const QMetaObject::Connection watch = connect(&dm->bookData().events(), &TBookEvents::checkWaitBegins, this, [&] {
@@ -966,7 +966,7 @@ private slots:
         QVERIFY2(std::all_of(underTheBar->balances.cbegin(), underTheBar->balances.cend(), [](const QString &b) { return b.isEmpty(); }),
                  qPrintable(underTheBar->balances.join(u'|')));
 
-        QTRY_VERIFY(!dm->BookCheckRunning());
+        QTRY_VERIFY(!dm->crashCheck().running());
         QTRY_VERIFY(tutyo()->Register->IsOpen() && tutyo()->Register->Subject().balancesKnown);
         const PassbookShown after = passbookShown(*tutyo());
         QVERIFY(!after.figures.first().isEmpty());
@@ -996,7 +996,7 @@ private slots:
         markKilled();
         WorkProgress::ShowAfterMs = 0;
         QVERIFY(start());
-        QVERIFY(dm->BookCheckRunning());
+        QVERIFY(dm->crashCheck().running());
         JournalReadsInTheWait journal(*dm);
         const TPageNo last = TPageNo(pages.last());
         // 集計 says its note on its totals once its figures are shown, when
@@ -1007,7 +1007,7 @@ private slots:
         // One click after the other, before the event loop turns.
         for (const int page : std::as_const(pages))
             clickTab(TPageNo(page));
-        QTRY_VERIFY(!dm->BookCheckRunning());
+        QTRY_VERIFY(!dm->crashCheck().running());
         QTRY_COMPARE(window->currentPageNo(), int(last));
         switch (last) {
         case TPageNo::Tutyo: {
@@ -1042,12 +1042,12 @@ private slots:
         BookFixture::damageRootPage(bookFile(), u"Master_RECDATE"_s);
         markKilled();
         // As the program starts: the check reads once the window is idle.
-        TDatMod::CheckStartsWhenIdle = true;
+        TCrashCheck::CheckStartsWhenIdle = true;
         DialogQueue dialogs;
         dialogs.answer(mrOk, u"集計用のデータ"_s);
         start();
         QTRY_VERIFY(dialogs.done());
-        QTRY_VERIFY(dm->bookData().DataOpen && !dm->BookCheckRunning());
+        QTRY_VERIFY(dm->bookData().DataOpen && !dm->crashCheck().running());
         QVERIFY(!window->inRescueLayout());
         QTRY_VERIFY(window->frameOf(TPageNo::Deru) && window->frameOf(TPageNo::Deru)->isVisible());
         QTabBar *bar = window->MainPageControl->tabBar();

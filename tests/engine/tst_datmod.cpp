@@ -858,18 +858,18 @@ private slots:
             expectMessage(mrOk, said);
             QVERIFY(BookFixture::openRegisteredBook(*dm));
             QVERIFY(DialogScript::shown().value(0).text.contains("\r\r（詳細）Memo: "));
-            QVERIFY(!dm->bookData().DataOpen && !dm->BookCheckRunning());
+            QVERIFY(!dm->bookData().DataOpen && !dm->crashCheck().running());
             QCOMPARE(lockMark(folder), "damaged\n");
             return;
         }
         QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(dm->bookData().DataOpen);
-        QVERIFY(dm->BookCheckRunning());
+        QVERIFY(dm->crashCheck().running());
         if (harm == "totals") {
             // The figures wait for the verdict and read the totals, made
             // again as the lines have them.
             QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase));
-            QVERIFY(!dm->BookCheckRunning());
+            QVERIFY(!dm->crashCheck().running());
             QVERIFY2(bars.captions == QStringList{BookCheckCaption()}, qPrintable(bars.captions.join(" / ")));
             QCOMPARE(MasterTotals::CountDifferences(dm->bookData().MainDatabase), 0);
             appendJournalRow(dm->bookData().MasterTbl, 4321);
@@ -926,7 +926,7 @@ private slots:
         expectMessage(mrOk, said);
         QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(!dm->bookData().DataOpen);
-        QVERIFY(!dm->BookCheckRunning());
+        QVERIFY(!dm->crashCheck().running());
     }
 
     // A book found damaged stays marked so until a check passes it (mended,
@@ -1001,7 +1001,7 @@ private slots:
             return TKeptEdits{kept.open(QIODevice::WriteOnly) && kept.write("typed\n") > 0 ? 1 : 0};
         };
         QVERIFY(BookFixture::openRegisteredBook(*dm));
-        QVERIFY(dm->BookCheckRunning());
+        QVERIFY(dm->crashCheck().running());
         const QString generations = dm->AutoBackUpFolder();
         const QString mended = DerivedDataMendedText(generations + "/" + DamagedBackUpName("C"));
         if (closed) {
@@ -1011,7 +1011,7 @@ private slots:
             QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), TDatModLock::closedMark(path));
         } else {
             expectMessage(mrOk, mended + "\r\r保存していなかった明細 1 件は");
-            QTRY_VERIFY(!dm->BookCheckRunning() && DialogScript::pending() == 0);
+            QTRY_VERIFY(!dm->crashCheck().running() && DialogScript::pending() == 0);
             QVERIFY(dm->bookData().DataOpen && !dm->bookDamaged());
             QVERIFY(QFile::exists(keptFile));
             QVERIFY(DialogScript::shown().value(0).text.endsWith("\r" + keptFile));
@@ -1031,15 +1031,15 @@ private slots:
         markKilled(folder);
         QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(dm->bookData().DataOpen);
-        QVERIFY(dm->BookCheckRunning());
+        QVERIFY(dm->crashCheck().running());
         dm.reset();
         QCOMPARE(readAll(folder + "/" + TDatModLock::fileName()), QByteArray("open\n"));
         dm = std::make_unique<TDatMod>(TestWindows::scripted());
         QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(dm->bookData().DataOpen);
-        QVERIFY(dm->BookCheckRunning());
-        QVERIFY(dm->FinishBookCheck());
-        QVERIFY(!dm->BookCheckRunning());
+        QVERIFY(dm->crashCheck().running());
+        QVERIFY(dm->crashCheck().settleForSave());
+        QVERIFY(!dm->crashCheck().running());
         QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase));
     }
 
@@ -1098,7 +1098,7 @@ private slots:
         BookFixture::makeRowUnreadable(path, true);
         markKilled(folder);
         QVERIFY(BookFixture::openRegisteredBook(*dm));
-        QVERIFY(dm->bookData().DataOpen && dm->BookCheckRunning());
+        QVERIFY(dm->bookData().DataOpen && dm->crashCheck().running());
         QString refusal;
         try {
             appendJournalRow(dm->bookData().MasterTbl, 4321); // the line's number is the first thing written
@@ -1108,7 +1108,7 @@ private slots:
         QVERIFY2(refusal.contains("壊れている") && !refusal.contains("使用中"), qPrintable(refusal));
         QCOMPARE(bars.captions, QStringList{BookCheckCaption()});
         expectMessage(mrOk, "家計簿のデータベースが壊れています。\r" + path);
-        QVERIFY(!dm->FinishBookCheck());
+        QVERIFY(!dm->crashCheck().settleForSave());
         QVERIFY(!dm->bookData().DataOpen);
         Database db;
         db.open(path);
@@ -1194,6 +1194,39 @@ private slots:
         QCOMPARE(readAll(generations + "/C_1.pbk"), kept);
         QVERIFY(!QFile::exists(generations + "/C_2.pbk"));
         QVERIFY(QFile::exists(generations + "/" + DamagedBackUpName("C")));
+    }
+
+    // The generation an advice to restore named is what the restore proposes
+    // while that file is there, and a book that opens ends the proposal.
+    void theAdvisedGenerationLastsUntilABookOpens()
+    {
+        const QString folder = makeBook("C");
+        registerBook("C", folder);
+        const QString path = folder + "/PomuZenitData.db";
+        QVERIFY(dm->OpenAtStartup());
+        dm->CloseAndBackUp(true);
+        QVERIFY(dm->advisedRestore().isEmpty());
+        const QString generation = dm->AutoBackUpFolder() + "/C_1.pbk";
+        const QByteArray whole = readAll(path);
+        {
+            Database db;
+            db.open(path);
+            db.exec("DROP TABLE Master");
+        }
+        expectMessage(mrOk, "家計簿のデータベースに、入力した内容を入れる次の表がありません。");
+        dm->OpenAtStartup();
+        QVERIFY(!dm->bookData().DataOpen);
+        QCOMPARE(dm->advisedRestore(), generation);
+        dm->CloseAndBackUp(true);
+        // Gone from its folder, it is proposed no more; back, it is again.
+        QVERIFY(QFile::rename(generation, generation + ".away"));
+        QVERIFY(dm->advisedRestore().isEmpty());
+        QVERIFY(QFile::rename(generation + ".away", generation));
+        QCOMPARE(dm->advisedRestore(), generation);
+        QVERIFY(TestEnv::writeFile(path, whole));
+        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(dm->bookData().DataOpen);
+        QVERIFY(dm->advisedRestore().isEmpty());
     }
 
     // A book closed cleanly and then changed while closed (a damaged copy put

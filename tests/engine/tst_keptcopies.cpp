@@ -157,7 +157,7 @@ private slots:
                                    "書き直さずにそのまま残します）"});
         QVERIFY(!KeptCopiesPending(folder));
         const QString key = bookKeyed ? QStringLiteral("new2") : before;
-        QCOMPARE(dm->BookProtected(), !key.isEmpty());
+        QCOMPARE(dm->password().BookProtected(), !key.isEmpty());
         // Every copy is there, under the password the message gives it.
         const QStringList databases = keptDatabases(folder);
         QCOMPARE(databases.size(), 3);

@@ -84,7 +84,7 @@ class TestOwedNotes : public QObject
                 const char started = 's';
                 if (::write(report, &started, 1) != 1)
                     ::_exit(3);
-                if (!BookFixture::openRegisteredBook(*dm) || !dm->BookCheckRunning())
+                if (!BookFixture::openRegisteredBook(*dm) || !dm->crashCheck().running())
                     ::_exit(4);
                 (void)QTest::qWaitFor([] { return false; }, 20000);
                 ::_exit(5);
@@ -153,7 +153,7 @@ private slots:
                                   u"前回プログラムが終わる前に、次のことをお知らせできませんでした。\r\r"_s
                                       + DerivedDataMendedText(asFound)});
         QVERIFY(BookFixture::openRegisteredBook(*dm) && dm->bookData().DataOpen);
-        QTRY_VERIFY(!dm->BookCheckRunning());
+        QTRY_VERIFY(!dm->crashCheck().running());
         const QString said = DialogScript::shown().value(0).text;
         QCOMPARE(said.contains(kept), !takenIn);
         QCOMPARE(said.contains(u"パスワードで保護されています"_s), !takenIn && !key.isEmpty());

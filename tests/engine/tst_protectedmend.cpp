@@ -357,9 +357,9 @@ private slots:
         const QString archive = dm->AutoBackUpFolder() + "/" + DamagedBackUpName("秘密");
         if (loss.isEmpty()) {
             QVERIFY(BookFixture::openRegisteredBook(*dm));
-            QVERIFY(dm->BookCheckRunning());
+            QVERIFY(dm->crashCheck().running());
             expectMessage(DerivedDataMendedText(archive));
-            QVERIFY(dm->FinishBookCheck());
+            QVERIFY(dm->crashCheck().settleForSave());
             QVERIFY(dm->bookData().DataOpen && !dm->bookDamaged());
             QVERIFY(!DialogScript::shown().value(0).text.contains("復元"));
             QCOMPARE(MasterTotals::CountDifferences(dm->bookData().MainDatabase), 0);
@@ -407,10 +407,10 @@ private slots:
         QVERIFY(TestEnv::writeFile(generations, "not a folder"));
         answerPassword({Key, Key});
         QVERIFY(BookFixture::openRegisteredBook(*dm));
-        QVERIFY(dm->BookCheckRunning());
+        QVERIFY(dm->crashCheck().running());
         expectMessage("家計簿のデータベースが壊れています。\r" + bookFile());
         expectMessage("自動バックアップを作成できませんでした。");
-        QVERIFY(!dm->FinishBookCheck());
+        QVERIFY(!dm->crashCheck().settleForSave());
         QVERIFY(!dm->bookData().DataOpen);
         const QString said = DialogScript::shown().value(0).text;
         QVERIFY2(said.contains("\r\r入力した明細は失われていないため、復元する必要はありません。")
@@ -531,7 +531,7 @@ private slots:
     {
         answerPassword({Key});
         QVERIFY(BookFixture::openRegisteredBook(*dm) && dm->bookData().DataOpen);
-        QVERIFY(!dm->BookCheckRunning());
+        QVERIFY(!dm->crashCheck().running());
         tearPage(firstLeaf(rootPage("Master")));
         Database &db = dm->bookData().MainDatabase;
         // What the connection keeps of the page goes: it reads the torn one.

@@ -136,7 +136,7 @@ class TestRekeyKills : public QObject, private BookFixture::BookPlace
             DialogScript::push(DialogScript::Answer{DialogScript::Kind::Message, mrOk, QString(), QString()});
         QString f = folder;
         const bool opened = bool(dm->OpenBook(Name, f));
-        const QString key = dm->BookProtected() ? (KeptCopyCheck::opensWith(folder + u"/PomuZenitData.db"_s, after)
+        const QString key = dm->password().BookProtected() ? (KeptCopyCheck::opensWith(folder + u"/PomuZenitData.db"_s, after)
                                                        ? after
                                                        : before)
                                                 : QString();

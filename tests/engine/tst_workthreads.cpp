@@ -102,7 +102,7 @@ private slots:
         QVERIFY(dm.OpenBook(name, f));
         const StatementThreads seen(dm.bookData().MainDatabase);
         QCOMPARE(dm.bookData().MainDatabase.scalar(u"SELECT COUNT(*) FROM Memo"_s).toInt(), 3000);
-        QVERIFY(dm.FinishBookCheck());
+        QVERIFY(dm.crashCheck().settleForSave());
         QVERIFY(dm.bookData().DataOpen);
         QVERIFY(!seen.threads().empty());
         for (const std::thread::id &id : seen.threads())

@@ -254,7 +254,7 @@ private slots:
             return true;
         };
         QVERIFY(dm->OpenBook(u"秘密の家計簿"_s, folder));
-        QVERIFY(dm->BookProtected());
+        QVERIFY(dm->password().BookProtected());
         showLines(u"DATANO < 0"_s);
         AppendPageLine(lines(), QDate(2024, 5, 3), 300, Food, Cash, u"ないしょの品"_s);
 

@@ -3,7 +3,7 @@
 // the schema upgrade, the indexes made again, and the kept totals and the
 // journal's rules settled.
 
-#include "session/DatMod.h"
+#include "session/OpeningRepair.h"
 
 #include <optional>
 
@@ -14,7 +14,9 @@
 #include "engine/BookSchema.h"
 #include "engine/CategoryCodeRules.h"
 #include "engine/EngineWindows.h"
+#include "session/BookPassword.h"
 #include "session/CrashCheck.h"
+#include "session/DatMod.h"
 #include "session/DatModBackUp.h"
 #include "session/OwedNotes.h"
 #include "engine/DerivedData.h"
@@ -29,7 +31,7 @@
 #include "platform/db/Query.h"
 #include "platform/system/Exception.h"
 
-bool TDatMod::CheckDuplicateHimokuCodes(Database &db)
+bool TOpeningRepair::CheckDuplicateHimokuCodes(Database &db)
 {
     Statement counts(db, LocalSql::translate(QStringLiteral("SELECT CODE , COUNT(CODE) AS COUNTCODE\n"
                                                             "FROM \"Himoku.db\"\nGROUP BY CODE")));
@@ -52,12 +54,24 @@ bool TDatMod::CheckDuplicateHimokuCodes(Database &db)
     return true;
 }
 
+TOpeningRepair::TOpeningRepair(TDatMod &session) : m_dm(session), m_data(session.bookData()) {}
+
+const TEngineWindows &TOpeningRepair::Windows() const
+{
+    return m_dm.Windows();
+}
+
+TBookRepair TDatMod::RepairDataFiles(const QString &folder)
+{
+    return TOpeningRepair(*this).RepairDataFiles(folder);
+}
+
 bool BookFoundDamaged(const QStringList &quickCheck)
 {
     return quickCheck != QStringList{QStringLiteral("ok")};
 }
 
-struct TDatMod::OpeningCheck
+struct TOpeningRepair::OpeningCheck
 {
     // The lock file said damaged: the mark goes once the book is found sound
     // (or mended).
@@ -70,15 +84,15 @@ struct TDatMod::OpeningCheck
     QStringList foundAside;
 };
 
-TBookRepair TDatMod::RepairDataFiles(const QString &folder)
+TBookRepair TOpeningRepair::RepairDataFiles(const QString &folder)
 {
-    CloseData(false);
+    m_dm.CloseData(false);
 
     // The repair works alone on the book: another process that has it open
     // holds a shared lock, and then the repair is skipped without a word.
     TDatModLock ownLock;
-    const bool usesBookLock = m_lock.isHeld() && SamePath(m_lock.folder(), folder);
-    TDatModLock &lock = usesBookLock ? m_lock : ownLock;
+    const bool usesBookLock = m_dm.m_lock.isHeld() && SamePath(m_dm.m_lock.folder(), folder);
+    TDatModLock &lock = usesBookLock ? m_dm.m_lock : ownLock;
     if (!usesBookLock && !ownLock.acquireShared(folder))
         return {};
     if (!lock.tryExclusive())
@@ -93,7 +107,7 @@ TBookRepair TDatMod::RepairDataFiles(const QString &folder)
     try {
         Database db;
         db.setCipher(m_data.MainDatabase.cipher());
-        db.open(databasePath(folder), m_sessionKey);
+        db.open(m_dm.databasePath(folder), m_dm.m_password.BookKey());
         return repairOpenBook(db, folder, lock);
     } catch (const EAbort &) {
         return {};
@@ -103,7 +117,7 @@ TBookRepair TDatMod::RepairDataFiles(const QString &folder)
     }
 }
 
-TBookRepair TDatMod::repairOpenBook(Database &db, const QString &folder, TDatModLock &lock)
+TBookRepair TOpeningRepair::repairOpenBook(Database &db, const QString &folder, TDatModLock &lock)
 {
     const OpeningCheck check = planOpeningCheck(db, folder, lock);
     const QStringList problems = checkFindings(check, folder);
@@ -116,14 +130,14 @@ TBookRepair TDatMod::repairOpenBook(Database &db, const QString &folder, TDatMod
             sayEarlierNotes(folder, nullptr);
             return {TBookRepair::Outcome::DamagedBookRefused};
         }
-        db.open(databasePath(folder), m_sessionKey);
+        db.open(m_dm.databasePath(folder), m_dm.m_password.BookKey());
     }
     sayEarlierNotes(folder, &db);
     // Found sound (or mended): the mark of damage goes.
     if (check.markedDamaged)
         lock.markOpen();
     if (check.checkNow)
-        BookDamaged = false;
+        m_dm.BookDamaged = false;
 
     // A book left at its older level is not opened: the program reads only
     // the current layout.
@@ -134,14 +148,14 @@ TBookRepair TDatMod::repairOpenBook(Database &db, const QString &folder, TDatMod
     return {TBookRepair::Outcome::Done, check.checkAside};
 }
 
-TDatMod::OpeningCheck TDatMod::planOpeningCheck(Database &db, const QString &folder, TDatModLock &lock)
+TOpeningRepair::OpeningCheck TOpeningRepair::planOpeningCheck(Database &db, const QString &folder, TDatModLock &lock)
 {
-    const TCheckBeforeShowing asked = m_crashCheck->takeCheckBeforeShowing();
+    const TCheckBeforeShowing asked = m_dm.m_crashCheck->takeCheckBeforeShowing();
     OpeningCheck check;
     // The engine's own journal brings a book through a crash whole, so the
     // check reads the whole file only when the last session did not close
     // the book; a twenty-year book then opens as fast as a new one.
-    const bool closedCleanly = lock.wasClosedCleanly(databasePath(folder));
+    const bool closedCleanly = lock.wasClosedCleanly(m_dm.databasePath(folder));
     // After a session that did not end (the lock file still says open:
     // a kill, a crash, a power cut) the book is shown at once and the
     // rest of the check runs aside of it; nothing the user saves meanwhile
@@ -159,7 +173,7 @@ TDatMod::OpeningCheck TDatMod::planOpeningCheck(Database &db, const QString &fol
     check.markedDamaged = lock.wasDamaged();
     if (!check.markedDamaged) {
         lock.markOpen();
-        m_markedOpen = folder;
+        m_dm.m_markedOpen = folder;
     }
     // Nor does the opening write into a book before its check has ended,
     // so that a book the check finds damaged is kept as it was found:
@@ -176,7 +190,7 @@ TDatMod::OpeningCheck TDatMod::planOpeningCheck(Database &db, const QString &fol
     return check;
 }
 
-QStringList TDatMod::checkFindings(const OpeningCheck &check, const QString &folder)
+QStringList TOpeningRepair::checkFindings(const OpeningCheck &check, const QString &folder)
 {
     if (!check.checkNow)
         return {QStringLiteral("ok")};
@@ -184,7 +198,7 @@ QStringList TDatMod::checkFindings(const OpeningCheck &check, const QString &fol
     return check.foundAside.isEmpty() ? checkBeforeShowing(folder) : check.foundAside;
 }
 
-bool TDatMod::upgradeSchema(Database &db, const QString &folder)
+bool TOpeningRepair::upgradeSchema(Database &db, const QString &folder)
 {
     try {
         UpgradeBookSchema(Windows(), db, folder);
@@ -200,7 +214,7 @@ QString MissingIndexesCaption()
     return QStringLiteral("家計簿の索引を作っています");
 }
 
-void TDatMod::remakeMissingIndexes(Database &db)
+void TOpeningRepair::remakeMissingIndexes(Database &db)
 {
     const bool duplicates = CheckDuplicateHimokuCodes(db);
     QStringList missing;
@@ -233,7 +247,7 @@ void TDatMod::remakeMissingIndexes(Database &db)
     bar.step(1000, 1000);
 }
 
-void TDatMod::settleTotalsAndRules(Database &db, bool compareTotals, bool checkAside)
+void TOpeningRepair::settleTotalsAndRules(Database &db, bool compareTotals, bool checkAside)
 {
     // The totals the book keeps of its journal: made for a book of an
     // earlier version (or one whose triggers were lost), and after a
@@ -257,14 +271,14 @@ void TDatMod::settleTotalsAndRules(Database &db, bool compareTotals, bool checkA
     }
 }
 
-QStringList TDatMod::checkBeforeShowing(const QString &folder)
+QStringList TOpeningRepair::checkBeforeShowing(const QString &folder)
 {
     // One bar over the check and the reading of the rows after it.
     WorkProgress checking(Windows(), BookCheckCaption());
     QStringList problems;
     try {
         const WorkProgress::Part pages(checking, 0, 600, 1000);
-        problems = CheckBookIntegrity(Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher());
+        problems = CheckBookIntegrity(Windows(), m_dm.databasePath(folder), m_dm.m_password.BookKey(), m_data.MainDatabase.cipher());
     } catch (const EDatabaseError &e) {
         return {e.message()};
     }
@@ -276,21 +290,21 @@ QStringList TDatMod::checkBeforeShowing(const QString &folder)
     // that can bring it back.
     try {
         const WorkProgress::Part rows(checking, 600, 1000, 1000);
-        problems << ReadEveryRow(Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher());
+        problems << ReadEveryRow(Windows(), m_dm.databasePath(folder), m_dm.m_password.BookKey(), m_data.MainDatabase.cipher());
     } catch (const EDatabaseError &e) {
         problems << e.message();
     }
     return problems;
 }
 
-void TDatMod::sayEarlierNotes(const QString &folder, Database *db)
+void TOpeningRepair::sayEarlierNotes(const QString &folder, Database *db)
 {
-    if (BookName.isEmpty() || !SamePath(folder, DataFolder))
+    if (m_dm.BookName.isEmpty() || !SamePath(folder, m_dm.DataFolder))
         return;
-    const QString generations = AutoBackUpFolder();
+    const QString generations = m_dm.AutoBackUpFolder();
     QStringList said;
     QStringList paid;
-    for (const TOwedNote &note : OwedNotes(generations, BookName)) {
+    for (const TOwedNote &note : OwedNotes(generations, m_dm.BookName)) {
         if (note.ownRun)
             continue;
         paid << note.file;
@@ -321,25 +335,25 @@ void TDatMod::sayEarlierNotes(const QString &folder, Database *db)
                        + said.join(QStringLiteral("\r\r")),
                    MsgDlgType::Information, mbOK);
     for (const QString &file : std::as_const(paid))
-        PayNote(generations, BookName, file);
+        PayNote(generations, m_dm.BookName, file);
 }
 
-bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDatModLock &lock)
+bool TOpeningRepair::mendOrRefuse(const QString &folder, const QStringList &found, TDatModLock &lock)
 {
     // The book as it was found is kept beside the generations before
     // anything writes into it, whatever comes of it.
-    const bool ofTheSession = !BookName.isEmpty() && SamePath(folder, DataFolder);
+    const bool ofTheSession = !m_dm.BookName.isEmpty() && SamePath(folder, m_dm.DataFolder);
     // One bar over the archive and the mend, the archive's writing and
     // syncing included.
     std::optional<WorkProgress> bar;
     if (ofTheSession)
-        bar.emplace(Windows(), DamagedBookCaption(), WorkProgress::Cancel::No, m_crashCheck->barAfterMs());
+        bar.emplace(Windows(), DamagedBookCaption(), WorkProgress::Cancel::No, m_dm.m_crashCheck->barAfterMs());
     QString notKept;
     bool kept = false;
     if (ofTheSession) {
         const WorkProgress::Part keeping(*bar, 0, 250, 1000);
         bar->setText(QStringLiteral("見つかったときの家計簿をバックアップしています"));
-        kept = WriteAutoBackUp(true, &notKept);
+        kept = m_dm.WriteAutoBackUp(true, &notKept);
     }
     // Damage in what the program derives from the lines alone (the kept
     // totals, an index) costs the user nothing: it is made again from the
@@ -348,7 +362,7 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
     if (ofTheSession) {
         const WorkProgress::Part mending(*bar, 250, 1000, 1000);
         const DerivedMend mend = MendDerivedData(
-            Windows(), databasePath(folder), m_sessionKey, m_data.MainDatabase.cipher(),
+            Windows(), m_dm.databasePath(folder), m_dm.m_password.BookKey(), m_data.MainDatabase.cipher(),
             [&](QString *why) {
                 if (!kept && why)
                     *why = notKept;
@@ -357,8 +371,8 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
             &notMended, [&bar](const QString &step) { bar->setText(step); });
         if (mend == DerivedMend::Mended) {
             bar.reset();
-            m_crashCheck->sayMended(JoinPath(AutoBackUpFolder(), DamagedBackUpName(BookName)),
-                                    m_crashCheck->mendedBookNote());
+            m_dm.m_crashCheck->sayMended(JoinPath(m_dm.AutoBackUpFolder(), DamagedBackUpName(m_dm.BookName)),
+                                    m_dm.m_crashCheck->mendedBookNote());
             return true;
         }
         if (mend == DerivedMend::Failed)
@@ -368,12 +382,12 @@ bool TDatMod::mendOrRefuse(const QString &folder, const QStringList &found, TDat
     }
     // The user has waited under this bar, or since the shown book went:
     // the comparison's bar that follows comes at once.
-    const int adviceBarAfterMs = bar && bar->shown() ? 0 : m_crashCheck->barAfterMs();
+    const int adviceBarAfterMs = bar && bar->shown() ? 0 : m_dm.m_crashCheck->barAfterMs();
     bar.reset();
-    BookDamaged = true;
+    m_dm.BookDamaged = true;
     // The next opening checks it again before it shows it, however this run
     // ends.
     lock.markDamaged();
-    m_crashCheck->sayDamaged(databasePath(folder), found, notMended, notMended.isEmpty(), adviceBarAfterMs);
+    m_dm.m_crashCheck->sayDamaged(m_dm.databasePath(folder), found, notMended, notMended.isEmpty(), adviceBarAfterMs);
     return false;
 }
