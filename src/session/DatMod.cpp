@@ -979,7 +979,7 @@ void TDatMod::markLeftBook(bool damageSeen)
         return;
     if (BookDamaged || damageSeen)
         m_lock.markDamaged();
-    else if (!MasterTotals::LeftApart(databasePath(folder)))
+    else if (!m_data.parts().keptTrust.leftApart())
         m_lock.markClosed(databasePath(folder));
 }
 
@@ -1025,7 +1025,7 @@ void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
         // be made again have the next opening compare them.
         if (BookDamaged) {
             m_lock.markDamaged();
-        } else if (!closeError && !MasterTotals::LeftApart(databasePath(DataFolder))) {
+        } else if (!closeError && !m_data.parts().keptTrust.leftApart()) {
             // Not recorded, the close would pass for a crash at the next
             // opening: the user hears why the book is checked then.
             if (const int error = m_lock.markClosed(databasePath(DataFolder)))

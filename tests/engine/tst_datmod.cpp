@@ -126,7 +126,7 @@ private:
                     .arg(first)
                     .arg(last));
         Transaction fold(db, Database::TransactionMode::Immediate);
-        MasterTotals::Fold(db);
+        MasterTotals::Fold(db, nullptr);
         fold.commit();
         return db.scalar("PRAGMA page_size").toLongLong();
     }
@@ -903,7 +903,7 @@ private slots:
         if (harm == "totals") {
             // The figures wait for the verdict and read the totals, made
             // again as the lines have them.
-            QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase));
+            QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase, dm->Book().keptTrust));
             QVERIFY(!dm->BookCheckRunning());
             QVERIFY2(bars.captions == QStringList{BookCheckCaption()}, qPrintable(bars.captions.join(" / ")));
             QCOMPARE(MasterTotals::CountDifferences(dm->bookData().MainDatabase), 0);
@@ -931,7 +931,7 @@ private slots:
             QCOMPARE(lockMark(folder), "open\n");
             QVERIFY(bookInArchive(keptAsFound) == harmed);
             QCOMPARE(readAll(generation), kept);
-            QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase));
+            QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase, dm->Book().keptTrust));
             QCOMPARE(MasterTotals::CountDifferences(dm->bookData().MainDatabase), 0);
             QCOMPARE(dm->bookData().MainDatabase.scalar("PRAGMA integrity_check").toString(), "ok");
             dm->CloseAndBackUp(false);
@@ -1075,7 +1075,7 @@ private slots:
         QVERIFY(dm->BookCheckRunning());
         QVERIFY(dm->FinishBookCheck());
         QVERIFY(!dm->BookCheckRunning());
-        QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase));
+        QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase, dm->Book().keptTrust));
     }
 
     // A protected book whose journal lost a page's write is refused as
