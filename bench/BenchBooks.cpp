@@ -70,7 +70,7 @@ QString BenchBooks::noLinesBook(const QString &largeFolder)
         // book keeps of its journal are those of a book without lines.
         Transaction transaction(db, Database::TransactionMode::Immediate);
         db.exec(u"DELETE FROM Master WHERE DATANO <> 0"_s);
-        MasterTotals::Install(db);
+        MasterTotals::Install(db, nullptr);
         transaction.commit();
         db.exec(u"VACUUM"_s);
     });
@@ -90,7 +90,7 @@ QString BenchBooks::yearLinesBook(const QString &largeFolder, int year)
                        Transaction transaction(db, Database::TransactionMode::Immediate);
                        db.exec(u"DELETE FROM Master WHERE DATANO <> 0 AND (RECDATE IS NULL OR RECDATE < '%1-01-01' OR "
                                "RECDATE > '%1-12-31')"_s.arg(year));
-                       MasterTotals::Install(db);
+                       MasterTotals::Install(db, nullptr);
                        transaction.commit();
                        db.exec(u"VACUUM"_s);
                    });

@@ -175,7 +175,7 @@ public:
         Transaction transaction(m_db, Database::TransactionMode::Exclusive);
         // Years of lines appended at once, as an import appends them: added
         // to the totals the book keeps of its journal at the end.
-        TMasterTotalsAppend keptTotals(m_db, m_dataNo + 1, std::numeric_limits<qint64>::max());
+        TMasterTotalsAppend keptTotals(m_db, nullptr, m_dataNo + 1, std::numeric_limits<qint64>::max());
         makeCategories();
         makeItemsAndShops();
         makePersons();

@@ -430,7 +430,7 @@ void TFrameNenSyusi::RefreshContents()
     const int year = m_context.navigator->analysisYear(m_context.book.values->CurYear);
     // After an unclean end the figures may wait for the book's check: the
     // page is drawn first, and they come under the check's bar.
-    if (m_context.book.isOpen() && m_context.book.db().isOpen() && FiguresMayWaitForCheck(m_context.book.db())) {
+    if (FiguresMayWaitForCheck(m_context.book)) {
         m_deferredYear = year;
         m_deferredFirst = m_deferredFirst || m_year == 0;
         // Figures put off already and not begun come once, for the year

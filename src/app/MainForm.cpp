@@ -1402,7 +1402,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     // window goes.
     sayPendingHeldInput();
     m_closing = true;
-    if (TFormFukuHinmei *sub = ExistingFormFukuHinmei())
+    if (TFormFukuHinmei *sub = ExistingFormFukuHinmei(this))
         sub->SavePlacement();
     if (m_calculator)
         m_calculator->close();

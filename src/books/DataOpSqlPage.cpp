@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -58,14 +57,6 @@ const QString kFileName = u"SQL.txt"_s;
 const QString kUnchanged = u"\rデータは変更されていません。"_s;
 
 QString quoted(const QString &name) { return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"'; }
-
-// What the book's folders that got their backup before a statement wrote to
-// them in this run of the program.
-QSet<QString> &backedUpBooks()
-{
-    static QSet<QString> books;
-    return books;
-}
 
 } // namespace
 
@@ -248,16 +239,11 @@ void TDataOpSqlPage::CloseQuery()
     showEditState();
 }
 
-bool TDataOpSqlPage::BackedUpThisRun(const QString &bookFolder)
-{
-    return backedUpBooks().contains(bookFolder);
-}
-
 bool TDataOpSqlPage::backUpBeforeFirstWrite(bool &writtenNow)
 {
     writtenNow = false;
     const QString folder = m_book.data->Folder();
-    if (backedUpBooks().contains(folder))
+    if (m_book.data->BackedUpBeforeUserSql(folder))
         return true;
     if (!m_books || !m_books->WriteAutoBackUp()) {
         MessageDlg(u"自動バックアップを作成できなかったため、SQL文を実行しませんでした。\r"
@@ -265,7 +251,7 @@ bool TDataOpSqlPage::backUpBeforeFirstWrite(bool &writtenNow)
                    MsgDlgType::Error, mbOK);
         return false;
     }
-    backedUpBooks().insert(folder);
+    m_book.data->NoteBackedUpBeforeUserSql(folder);
     writtenNow = true;
     return true;
 }
@@ -390,7 +376,7 @@ bool TDataOpSqlPage::runStatements(const QStringList &statements, bool withResul
             ++run;
             const bool writes = !sqlite3_stmt_readonly(st->handle());
             if (writes && !inTransaction) {
-                if (!BackedUpThisRun(m_book.data->Folder())) {
+                if (!m_book.data->BackedUpBeforeUserSql(m_book.data->Folder())) {
                     if (!backUpBeforeFirstWrite(backedUpNow)) {
                         Model->clear();
                         return false;

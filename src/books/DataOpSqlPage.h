@@ -125,10 +125,6 @@ public:
     bool OpenSqlFile(const QString &path);
     bool SaveSqlFile(const QString &path);
 
-    // Whether a statement that writes was run on this book since the program
-    // started (its backup generation is then written).
-    static bool BackedUpThisRun(const QString &bookFolder);
-
 private:
     // The database of the page's book.
     Database &book() const;

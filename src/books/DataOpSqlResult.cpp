@@ -26,16 +26,22 @@ QString resultTable()
     return UserSqlGuard::resultDatabaseName() + u".rows"_s;
 }
 
-// The count of the fill under way, kept by the engine's function of the copy.
-qint64 *countingRows = nullptr;
-// The connection the function was made on, by its opening number.
-quint64 functionOpening = 0;
+// The engine's function of the copy counts into the count its result
+// points it at while a fill is under way; the connection holds a share of
+// that pointer for as long as the function is made on it, so that neither
+// the result nor the connection outlives the other's use of it.
+using RowCounter = std::shared_ptr<qint64 *>;
 
 void countRow(sqlite3_context *context, int, sqlite3_value **)
 {
-    if (countingRows)
-        ++*countingRows;
+    if (qint64 *rows = **static_cast<RowCounter *>(sqlite3_user_data(context)))
+        ++*rows;
     sqlite3_result_null(context);
+}
+
+void dropCounter(void *counter)
+{
+    delete static_cast<RowCounter *>(counter);
 }
 
 } // namespace
@@ -118,18 +124,16 @@ bool TDataOpSqlResult::fill(Statement &st, const QString &text, TDataOpProgress 
     m_read = 0;
     progress.showRows(&m_read);
     const auto noCount = qScopeGuard([&progress] { progress.showRows(nullptr); });
-    countingRows = &m_read;
-    const auto stopCounting = qScopeGuard([] { countingRows = nullptr; });
+    *m_counting = &m_read;
+    const auto stopCounting = qScopeGuard([this] { *m_counting = nullptr; });
     // A query the engine can take as a subquery is copied by the engine
     // itself, one statement from the book into the result: as fast as
-    // reading it, and the rows are counted as they come.
+    // reading it, and the rows are counted as they come. The function is
+    // made on the connection for this result's count (the engine drops the
+    // share it is handed should it refuse).
     std::unique_ptr<Statement> copy;
-    if (functionOpening != m_db.openingNumber()) {
-        if (sqlite3_create_function_v2(m_db.handle(), "pz_result_row", 0, SQLITE_UTF8, nullptr, &countRow, nullptr,
-                                       nullptr, nullptr) == SQLITE_OK)
-            functionOpening = m_db.openingNumber();
-    }
-    if (functionOpening == m_db.openingNumber()) {
+    if (sqlite3_create_function_v2(m_db.handle(), "pz_result_row", 0, SQLITE_UTF8, new RowCounter(m_counting),
+                                   &countRow, nullptr, nullptr, &dropCounter) == SQLITE_OK) {
         try {
             copy = std::make_unique<Statement>(
                 m_db, u"INSERT INTO %1 SELECT *, pz_result_row() FROM (\n%2\n)"_s.arg(resultTable(), text));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
@@ -103,6 +105,9 @@ private:
     QList<TFormDataOperation::CellKind> m_kinds;
     qint64 m_count = 0;              // rows shown
     qint64 m_read = 0;               // rows read by the fill under way
+    // Where the engine's function of the copy counts: m_read during a fill,
+    // nowhere otherwise.
+    std::shared_ptr<qint64 *> m_counting = std::make_shared<qint64 *>(nullptr);
     // The stored row of each shown row once a row was dropped; until then
     // row r is stored row r + 1.
     QVector<qint64> m_rowIds;

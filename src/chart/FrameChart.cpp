@@ -273,7 +273,7 @@ void TFrameChart::RefreshPage()
     fillFilterLists();
     // After an unclean end the figures may wait for the book's check: the
     // page is drawn first, and they come under the check's bar.
-    if (m_context.book.isOpen() && m_context.book.db().isOpen() && FiguresMayWaitForCheck(m_context.book.db())) {
+    if (FiguresMayWaitForCheck(m_context.book)) {
         AfterPageDrawn(this, [this] { m_redrawWork.run(); });
         return;
     }
@@ -564,7 +564,7 @@ void TFrameChart::JyoukenClick()
     fillFilterLists();
     // After an unclean end the figures may wait for the book's check: the
     // page is drawn first, and they come under the check's bar.
-    if (m_context.book.isOpen() && m_context.book.db().isOpen() && FiguresMayWaitForCheck(m_context.book.db())) {
+    if (FiguresMayWaitForCheck(m_context.book)) {
         AfterPageDrawn(this, [this] { m_redrawWork.run(); });
         return;
     }

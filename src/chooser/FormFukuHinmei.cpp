@@ -10,7 +10,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QListWidget>
-#include <QPointer>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,37 +33,28 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QPointer<TFormFukuHinmei> g_window;
-
-} // namespace
-
 TFormFukuHinmei *FormFukuHinmei(const TPageContext &context)
 {
-    // One sub-list shows at a time, and it reads and writes the book of the
-    // window whose page asks for it: one made for another window goes first.
-    if (g_window && g_window->parentWidget() != context.owner.data()) {
-        g_window->SavePlacement();
-        delete g_window;
-    }
-    if (!g_window) {
-        g_window = new TFormFukuHinmei(context.book, context.owner);
+    // The window holds its sub-list, which reads and writes the book of that
+    // window's pages and goes with the window.
+    TFormFukuHinmei *window = ExistingFormFukuHinmei(context.owner);
+    if (!window) {
+        window = new TFormFukuHinmei(context.book, context.owner);
         // A page change leaves no sub-list of another page's column behind.
-        QObject::connect(context.navigator.get(), &TPageNavigator::pageShown, g_window, [] { HideFormFukuHinmei(); });
+        QObject::connect(context.navigator.get(), &TPageNavigator::pageShown, window, &QWidget::hide);
     }
-    return g_window;
+    return window;
 }
 
-TFormFukuHinmei *ExistingFormFukuHinmei()
+TFormFukuHinmei *ExistingFormFukuHinmei(const QWidget *owner)
 {
-    return g_window;
+    return owner ? owner->findChild<TFormFukuHinmei *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-void HideFormFukuHinmei()
+void HideFormFukuHinmei(const QWidget *owner)
 {
-    if (g_window)
-        g_window->hide();
+    if (TFormFukuHinmei *window = ExistingFormFukuHinmei(owner))
+        window->hide();
 }
 
 int TFormFukuHinmei::readSetting(const QString &section, const QString &key, int def) const

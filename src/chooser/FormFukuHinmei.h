@@ -77,10 +77,11 @@ private:
     bool m_placed = false;
 };
 
-// The one sub-list window, made over the asking page's main window on first
-// use there and serving that window's book; asked by another window's page,
-// it is made anew over that window.
+// The sub-list window of the asking page's main window (context.owner),
+// made over it on first use there and serving that window's book; the main
+// window holds it, and it goes with it.
 TFormFukuHinmei *FormFukuHinmei(const TPageContext &context);
-// The window when it was made, else nullptr (nothing is made).
-TFormFukuHinmei *ExistingFormFukuHinmei();
-void HideFormFukuHinmei();
+// The sub-list of the main window owner when it was made, else nullptr
+// (nothing is made).
+TFormFukuHinmei *ExistingFormFukuHinmei(const QWidget *owner);
+void HideFormFukuHinmei(const QWidget *owner);

@@ -507,7 +507,7 @@ void TFrameSelecter::ShowList(int number, int code, TFrameKind pageKind, bool fo
     SpBtnAll->setChecked(false);
     hideCalendar();
     if (!isItemOrShopKind(kind))
-        HideFormFukuHinmei();
+        HideFormFukuHinmei(m_context.owner);
     reload(force);
     updateButtons();
 }
@@ -541,7 +541,7 @@ void TFrameSelecter::ShowCalendar(int number, int year, int month, int closingMo
 {
     const TSelectorKind kind = selectorKindOf(number);
     SelectorKind = uint8_t(number);
-    HideFormFukuHinmei();
+    HideFormFukuHinmei(m_context.owner);
     SpBtnAll->setChecked(false);
     FilteredList = false;
     if (year == 0 || month == 0)
@@ -602,7 +602,7 @@ void TFrameSelecter::reload(bool force)
         return;
     if (!force && q->isActive() && q->SQL == sql)
         return;
-    HideFormFukuHinmei();
+    HideFormFukuHinmei(m_context.owner);
     q->disableControls();
     struct Enable
     {
@@ -769,7 +769,7 @@ void TFrameSelecter::Choose(Qt::KeyboardModifiers shift, int key)
         return;
     }
     const QModelIndex index = DBCtlGridSelecter->currentIndex();
-    HideFormFukuHinmei();
+    HideFormFukuHinmei(m_context.owner);
     if (!index.isValid() || !index.data(Qt::UserRole).isValid())
         return;
     reportChoice(GetChoiceCode(), GetChoiceName(), QDate(), shift, key);
@@ -786,7 +786,7 @@ void TFrameSelecter::ShowSubList()
 {
     const QModelIndex index = DBCtlGridSelecter->currentIndex();
     if (CalendarShown || !isItemOrShopKind(shownKind()) || !index.isValid() || !index.data(Qt::UserRole).isValid()) {
-        HideFormFukuHinmei();
+        HideFormFukuHinmei(m_context.owner);
         return;
     }
     TFormFukuHinmei *w = FormFukuHinmei(m_context);
@@ -934,7 +934,7 @@ void TFrameSelecter::hideEvent(QHideEvent *event)
 {
     QFrame::hideEvent(event);
     // The table or slip list took the selector's place: its sub-list goes too.
-    if (TFormFukuHinmei *w = ExistingFormFukuHinmei(); w && w->OwnerSelecter == this)
+    if (TFormFukuHinmei *w = ExistingFormFukuHinmei(m_context.owner); w && w->OwnerSelecter == this)
         w->hide();
 }
 

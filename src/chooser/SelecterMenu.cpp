@@ -143,7 +143,7 @@ bool TFrameSelecter::RunChoiceOperation(int operation)
     }
     if (list.isActive())
         list.refresh();
-    HideFormFukuHinmei();
+    HideFormFukuHinmei(m_context.owner);
     reload(true);
     return true;
 }

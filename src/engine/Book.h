@@ -10,12 +10,14 @@ struct TProgramValues;
 struct THimokuCaches;
 struct TYosanWarns;
 class TKeptStretchRows;
+class TKeptTotalsTrust;
 
 // The open book as pages, dialogs and the engine's own routines are handed it:
 // the book object with its tables, data sets and per-book store (data), its
 // query module and the save state of the journal lines, the values read from
-// the book, the category and holiday caches, the two budget warnings and the
-// user's own settings store. Not the session that opened it: the rooms that
+// the book, the category and holiday caches, the two budget warnings, the
+// user's own settings store and what the run knows of the book's kept
+// totals (the rows its figures read, whether they are trusted). Not the session that opened it: the rooms that
 // open, close, back up or restore books are handed what they use of it
 // apart (TBookOpener). The session owns the book object and the book its
 // parts (TBookParts, BookParts.h); this is a handle on them. Copies share the
@@ -40,6 +42,7 @@ struct TBook
     TYosanWarns *warns = nullptr;
     TMyRegistryIniFile *reg = nullptr;
     TKeptStretchRows *stretchRows = nullptr;
+    TKeptTotalsTrust *keptTrust = nullptr;
 };
 
 // The per-book store of the book's open book (TBookData::BookIni()); null

@@ -1,5 +1,6 @@
 #include "engine/BookData.h"
 
+#include <QDir>
 #include <QScopeGuard>
 
 #include "engine/BookParts.h"
@@ -8,6 +9,7 @@
 #include "engine/DatModSql.h"
 #include "engine/MasterTotals.h"
 #include "engine/MyMemIniFile.h"
+#include "engine/Utils.h"
 #include "platform/db/Provider.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -47,7 +49,7 @@ TBookData::TBookData(TMyRegistryIniFile *userIni, const TEngineWindows &windows)
 {
     // What the journal's triggers noted goes into the kept totals inside the
     // transaction that wrote it.
-    MainDatabase.setBeforeCommit([this] { MasterTotals::Fold(MainDatabase); });
+    MainDatabase.setBeforeCommit([this] { MasterTotals::Fold(MainDatabase, &m_parts->keptTrust); });
 
     // Tables in component order, then the views of user rows.
     for (const DatModSchema::TableInfo &info : DatModSchema::tables()) {
@@ -278,8 +280,21 @@ TBook TBookData::book()
     return m_parts->book(this, m_sql);
 }
 
+bool TBookData::BackedUpBeforeUserSql(const QString &folder) const
+{
+    return m_backedUpBeforeUserSql.contains(QDir::cleanPath(folder));
+}
+
+void TBookData::NoteBackedUpBeforeUserSql(const QString &folder)
+{
+    m_backedUpBeforeUserSql.insert(QDir::cleanPath(folder));
+}
+
 void TBookData::SetOpenedWith(const QString &databaseFile, const QString &folder, const QString &key)
 {
+    // What the run knew of the last book's kept totals is not this one's.
+    if (!SamePath(databaseFile, m_databaseFile))
+        m_parts->keptTrust.forget();
     m_databaseFile = databaseFile;
     m_folder = folder;
     m_key = key;
@@ -303,7 +318,7 @@ void TBookData::CloseBook()
     DataOpen = false;
     if (MainDatabase.isOpen()) {
         CloseDataSets();
-        MasterTotals::Release(MainDatabase);
+        MasterTotals::Release(MainDatabase, m_parts->keptTrust);
         MainDatabase.close();
     }
     // The book's settings go with the book, held or not: the store is
@@ -318,7 +333,7 @@ void TBookData::OpenConnection()
         MainDatabase.open(m_databaseFile, m_key);
         // Another program's write while the book is open has its kept
         // totals compared with the lines before they are trusted again.
-        MasterTotals::Watch(MainDatabase);
+        MasterTotals::Watch(MainDatabase, m_parts->keptTrust);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include "engine/Book.h"
@@ -190,6 +191,12 @@ public:
     // Lets go of the per-book store (the caller writes it).
     std::unique_ptr<TMyMemIniFile> takeBookIni();
 
+    // Whether the book in folder had its backup written before a statement
+    // of the user's own SQL first wrote to it, in this book object's life
+    // (the session's), and the note that it had.
+    bool BackedUpBeforeUserSql(const QString &folder) const;
+    void NoteBackedUpBeforeUserSql(const QString &folder);
+
 private:
     std::vector<std::unique_ptr<Table>> m_tables;
     std::vector<std::unique_ptr<Query>> m_queries;
@@ -205,4 +212,6 @@ private:
     QString m_key;
     std::unique_ptr<TBookParts> m_parts;
     std::unique_ptr<TMyMemIniFile> m_bookIni;
+    // The folders of BackedUpBeforeUserSql, as SamePath compares them.
+    QSet<QString> m_backedUpBeforeUserSql;
 };

@@ -5,13 +5,15 @@
 #include "engine/Book.h"
 #include "engine/HimokuCache.h"
 #include "engine/JournalStretches.h"
+#include "engine/MasterTotals.h"
 #include "engine/MeisaiSave.h"
 #include "engine/Vocabulary.h"
 #include "engine/YosanWarn.h"
 
 // What one book owns beside its tables: the journal's save state, the values
 // read from the book, the category and holiday caches, the two budget
-// warnings and the rows of its kept totals the figures have read, with the
+// warnings, the rows of its kept totals the figures have read and what the
+// run knows of those totals beyond the file (TKeptTotalsTrust), with the
 // user's settings store the book was handed (or none). The book object
 // (TBookData) owns one for the book the session opens; a test of a part that
 // needs no session makes its own in its set-up, so nothing of one test's book
@@ -28,7 +30,7 @@ public:
     // may be null, as in a test of a part that needs none).
     TBook book(TBookData *data = nullptr, TDatModSql *sql = nullptr)
     {
-        return TBook{data, sql, &save, &values, &caches, &warns, reg, &stretchRows};
+        return TBook{data, sql, &save, &values, &caches, &warns, reg, &stretchRows, &keptTrust};
     }
 
     TMeisaiSaveState save;
@@ -37,4 +39,5 @@ public:
     TYosanWarns warns;
     TMyRegistryIniFile *reg = nullptr;
     TKeptStretchRows stretchRows;
+    TKeptTotalsTrust keptTrust;
 };

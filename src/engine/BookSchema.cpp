@@ -371,7 +371,7 @@ void BookSchema::createEmptyBook(Database &db)
         for (const QString &sql : createStatements(table))
             db.exec(sql);
     seed(db);
-    MasterTotals::Install(db);
+    MasterTotals::Install(db, nullptr);
     InstallJournalBookRules(db);
     transaction.commit();
 }

@@ -232,7 +232,7 @@ DerivedMend MendDerivedData(const TEngineWindows &windows, const QString &databa
             Transaction transaction(book, Database::TransactionMode::Immediate);
             for (const QString &statement : std::as_const(indexes))
                 book.exec(statement);
-            MasterTotals::Install(book);
+            MasterTotals::Install(book, nullptr);
             transaction.commit();
             WatchStatement(book, bar, 850, 1000);
             if (book.scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok")

@@ -202,8 +202,8 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
     const TBookStamp now = TBookStamp::of(db);
     // Before the check after an unclean end has given its verdict the
     // totals are not trusted; the journal's sum it read them against is.
-    const std::shared_ptr<const TMasterTotalsFreshSum> summed = MasterTotals::AwaitedJournalSum(db);
-    if (!summed && !MasterTotals::InPlace(db))
+    const std::shared_ptr<const TMasterTotalsFreshSum> summed = MasterTotals::AwaitedJournalSum(db, m_trust);
+    if (!summed && !MasterTotals::InPlace(db, m_trust))
         return false;
     QList<QDate> edges = givenEdges;
     std::sort(edges.begin(), edges.end());

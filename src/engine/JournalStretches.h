@@ -7,6 +7,7 @@
 #include <QList>
 
 class Database;
+class TKeptTotalsTrust;
 
 // What the journal adds up to for one code, on its debit side and on its
 // credit side, in ten-thousandths: one sum per stretch, and the lines that
@@ -60,8 +61,10 @@ enum class TStretchSpan { All, Between };
 class TJournalStretches
 {
 public:
-    // Reads what kept does not hold yet of the book's rows, and keeps it there.
-    explicit TJournalStretches(TKeptStretchRows &kept) : m_kept(kept) {}
+    // Reads what kept does not hold yet of the book's rows, and keeps it
+    // there; trust is what the run knows of the book's totals (the book's
+    // own, null for a connection of no book object).
+    TJournalStretches(TKeptStretchRows &kept, TKeptTotalsTrust *trust) : m_kept(kept), m_trust(trust) {}
 
     // False, with nothing computed, when the book's kept totals are not in
     // place (the figures then come from the lines). Scheduled lines count
@@ -75,6 +78,7 @@ public:
 
 private:
     TKeptStretchRows &m_kept;
+    TKeptTotalsTrust *m_trust = nullptr;
     QHash<qint64, TCodeStretches> m_codes;
     int m_stretches = 0;
 };

@@ -11,14 +11,56 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QHash>
-#include <QMutex>
-#include <QSet>
 
 #include "engine/JournalLineKeys.h"
 #include "platform/db/Database.h"
 #include "platform/db/KeptTotalsNames.h"
 
 using namespace Qt::StringLiterals;
+
+// The window's thread alone reads the totals of a book object's book.
+struct TKeptTotalsTrust::State
+{
+    // The totals could not be made or mended in this run.
+    bool distrusted = false;
+    // They wait for a comparison made elsewhere, with whoever can end the
+    // wait and whoever hands out the journal's sum meanwhile.
+    bool awaited = false;
+    std::function<void(Database &)> comparisonWaiter;
+    MasterTotals::JournalSumWaiter journalSumWaiter;
+    // The opening number of the connection that watches the book (0: none)
+    // and the data version it last saw.
+    quint64 watching = 0;
+    qint64 seenVersion = 0;
+    // Found apart from the lines after another connection's write and not
+    // made again since.
+    bool leftApart = false;
+};
+
+TKeptTotalsTrust::TKeptTotalsTrust() : m_state(std::make_shared<State>()) {}
+TKeptTotalsTrust::~TKeptTotalsTrust() = default;
+
+void TKeptTotalsTrust::setComparisonWaiter(std::function<void(Database &)> waiter)
+{
+    m_state->comparisonWaiter = std::move(waiter);
+}
+
+void TKeptTotalsTrust::setJournalSumWaiter(MasterTotals::JournalSumWaiter waiter)
+{
+    m_state->journalSumWaiter = std::move(waiter);
+}
+
+bool TKeptTotalsTrust::leftApart() const
+{
+    return m_state->leftApart;
+}
+
+void TKeptTotalsTrust::forget()
+{
+    // A new state: a rollback of a transaction on the last book cannot mark
+    // this one apart.
+    m_state = std::make_shared<State>();
+}
 
 namespace {
 
@@ -307,33 +349,6 @@ QStringList objectNames()
             KeptTotalsNames::logIndex(), t.at(3), t.at(4), t.at(5)};
 }
 
-// Books whose totals could not be made or mended in this run.
-QSet<QString> &distrusted()
-{
-    static QSet<QString> paths;
-    return paths;
-}
-
-// Books whose totals wait for a comparison made elsewhere, with whoever can
-// end the wait (the window's thread alone reads the totals).
-QSet<QString> &awaited()
-{
-    static QSet<QString> paths;
-    return paths;
-}
-
-QHash<QString, std::function<void(Database &)>> &comparisonWaiters()
-{
-    static QHash<QString, std::function<void(Database &)>> waiters;
-    return waiters;
-}
-
-QHash<QString, MasterTotals::JournalSumWaiter> &journalSumWaiters()
-{
-    static QHash<QString, MasterTotals::JournalSumWaiter> waiters;
-    return waiters;
-}
-
 bool logExists(Database &db)
 {
     return db.tableExists(KeptTotalsNames::logTable());
@@ -370,37 +385,34 @@ bool definitionsInPlace(Database &db)
 // or a program that wrote the totals itself would otherwise leave every
 // figure wrong without a word.
 
-QMutex watchMutex;
-// The data version last seen, by the opening number of a watching connection.
-QHash<quint64, qint64> watchedVersions;
-// Books whose totals were found apart from their lines after another's write
-// and not made again since, by their database file.
-QSet<QString> leftApart;
-
 qint64 dataVersion(Database &db)
 {
     return db.scalar(u"PRAGMA data_version"_s).toLongLong();
 }
 
-bool isApart(const QString &path)
+bool isApart(const TKeptTotalsTrust *trust)
 {
-    QMutexLocker lock(&watchMutex);
-    return leftApart.contains(path);
+    return trust && trust->state()->leftApart;
 }
 
-// The data version of a watching connection when another connection has
+bool isDistrusted(const TKeptTotalsTrust *trust)
+{
+    return trust && trust->state()->distrusted;
+}
+
+bool isAwaited(const TKeptTotalsTrust *trust)
+{
+    return trust && trust->state()->awaited;
+}
+
+// The data version of the watching connection when another connection has
 // committed since its last look; none otherwise (and on a connection that
 // does not watch).
-std::optional<qint64> anotherWrite(Database &db)
+std::optional<qint64> anotherWrite(Database &db, const TKeptTotalsTrust *trust)
 {
-    qint64 seen = 0;
-    {
-        QMutexLocker lock(&watchMutex);
-        const auto watched = watchedVersions.constFind(db.openingNumber());
-        if (watched == watchedVersions.constEnd())
-            return std::nullopt;
-        seen = *watched;
-    }
+    if (!trust || trust->state()->watching == 0 || trust->state()->watching != db.openingNumber())
+        return std::nullopt;
+    const qint64 seen = trust->state()->seenVersion;
     const qint64 now = dataVersion(db);
     return now == seen ? std::nullopt : std::optional<qint64>(now);
 }
@@ -408,54 +420,51 @@ std::optional<qint64> anotherWrite(Database &db)
 // Compares the totals with the lines after another's write; the look counts
 // as taken only once the comparison is done, so that one cut short by an
 // error is made again at the next look.
-void compareAfter(Database &db, qint64 version)
+void compareAfter(Database &db, TKeptTotalsTrust &trust, qint64 version)
 {
     const bool apart = MasterTotals::CountDifferences(db) != 0;
-    QMutexLocker lock(&watchMutex);
-    if (watchedVersions.contains(db.openingNumber()))
-        watchedVersions.insert(db.openingNumber(), version);
-    if (apart)
-        leftApart.insert(db.path());
-    else
-        leftApart.remove(db.path());
+    TKeptTotalsTrust::State &state = *trust.state();
+    if (state.watching == db.openingNumber())
+        state.seenVersion = version;
+    state.leftApart = apart;
 }
 
 // Whether the book's totals (in place) differ from its lines after another
 // connection's write, as far as this run knows; a watching connection that
 // sees a new write compares them now.
-bool apartFromLines(Database &db)
+bool apartFromLines(Database &db, TKeptTotalsTrust *trust)
 {
-    if (const std::optional<qint64> version = anotherWrite(db))
-        compareAfter(db, *version);
-    return isApart(db.path());
+    if (const std::optional<qint64> version = anotherWrite(db, trust))
+        compareAfter(db, *trust, *version);
+    return isApart(trust);
 }
 
 // Totals to be made afresh in db's transaction: another connection's write
 // left them apart from the lines (compared now, if it is new). Nothing is
 // read of the book's layout unless another wrote or they were left apart.
-bool toBeMadeAfresh(Database &db)
+bool toBeMadeAfresh(Database &db, TKeptTotalsTrust *trust)
 {
-    const std::optional<qint64> version = anotherWrite(db);
-    if (!version && !isApart(db.path()))
+    const std::optional<qint64> version = anotherWrite(db, trust);
+    if (!version && !isApart(trust))
         return false;
     if (!definitionsInPlace(db))
         return false;
     if (version)
-        compareAfter(db, *version);
-    return isApart(db.path());
+        compareAfter(db, *trust, *version);
+    return isApart(trust);
 }
 
 // Totals made afresh in the transaction of db agree with the lines once it
-// commits; should it be rolled back, they are apart as before.
-void madeAfresh(Database &db)
+// commits; should it be rolled back, they are apart as before (while the
+// trust lasts).
+void madeAfresh(Database &db, TKeptTotalsTrust *trust)
 {
-    QMutexLocker lock(&watchMutex);
-    if (!leftApart.remove(db.path()))
+    if (!isApart(trust))
         return;
-    lock.unlock();
-    db.afterCommit({}, [path = db.path()] {
-        QMutexLocker relock(&watchMutex);
-        leftApart.insert(path);
+    trust->state()->leftApart = false;
+    db.afterCommit({}, [held = std::weak_ptr<TKeptTotalsTrust::State>(trust->state())] {
+        if (const std::shared_ptr<TKeptTotalsTrust::State> state = held.lock())
+            state->leftApart = true;
     });
 }
 
@@ -494,21 +503,21 @@ QStringList CreateStatements()
     };
 }
 
-bool InPlace(Database &db)
+bool InPlace(Database &db, TKeptTotalsTrust *trust)
 {
-    if (awaited().contains(db.path())) {
+    if (isAwaited(trust)) {
         // The comparison's end is waited for, and looked at again; a copy of
         // the waiter, as the wait may take it away.
-        const std::function<void(Database &)> waiter = comparisonWaiters().value(db.path());
+        const std::function<void(Database &)> waiter = trust->state()->comparisonWaiter;
         if (waiter)
             waiter(db);
     }
-    if (distrusted().contains(db.path()))
+    if (isDistrusted(trust))
         return false;
-    return definitionsInPlace(db) && !apartFromLines(db);
+    return definitionsInPlace(db) && !apartFromLines(db, trust);
 }
 
-void Install(Database &db)
+void Install(Database &db, TKeptTotalsTrust *trust)
 {
     for (const QString &trigger : KeptTotalsNames::triggers())
         db.exec(u"DROP TRIGGER IF EXISTS %1"_s.arg(trigger));
@@ -518,42 +527,42 @@ void Install(Database &db)
     for (const QString &sql : CreateStatements())
         db.exec(sql);
     insertAll(db, journal(db));
-    madeAfresh(db);
+    madeAfresh(db, trust);
 }
 
 namespace {
 
 // Install() in a transaction of its own.
-void installAlone(Database &db)
+void installAlone(Database &db, TKeptTotalsTrust *trust)
 {
     Transaction transaction(db, Database::TransactionMode::Immediate);
-    Install(db);
+    Install(db, trust);
     transaction.commit();
 }
 
 } // namespace
 
-bool Ensure(Database &db)
+bool Ensure(Database &db, TKeptTotalsTrust *trust)
 {
-    if (InPlace(db))
+    if (InPlace(db, trust))
         return false;
-    installAlone(db);
+    installAlone(db, trust);
     return true;
 }
 
-void Fold(Database &db)
+void Fold(Database &db, TKeptTotalsTrust *trust)
 {
     // Totals another connection's write left apart from the lines are made
     // afresh with this transaction's own writes in them.
-    if (!distrusted().contains(db.path()) && toBeMadeAfresh(db)) {
-        Install(db);
+    if (!isDistrusted(trust) && toBeMadeAfresh(db, trust)) {
+        Install(db, trust);
         return;
     }
     if (!logExists(db) || !db.scalar(u"SELECT 1 FROM %1 LIMIT 1"_s.arg(KeptTotalsNames::logTable())).isValid())
         return;
     // Totals that are not this program's are made again at the next opening;
     // until then the log is read beside them.
-    if (!InPlace(db))
+    if (!InPlace(db, trust))
         return;
     addAll(db, logged(db));
     db.exec(u"DELETE FROM %1"_s.arg(KeptTotalsNames::logTable()));
@@ -566,11 +575,11 @@ int CountDifferences(Database &db)
     return kept.differences(journal(db));
 }
 
-bool CheckAndMend(Database &db)
+bool CheckAndMend(Database &db, TKeptTotalsTrust *trust)
 {
-    if (InPlace(db) && CountDifferences(db) == 0)
+    if (InPlace(db, trust) && CountDifferences(db) == 0)
         return false;
-    installAlone(db);
+    installAlone(db, trust);
     return true;
 }
 
@@ -581,83 +590,67 @@ qint64 LoggedRows(Database &db)
     return db.scalar(u"SELECT COUNT(*) FROM %1"_s.arg(KeptTotalsNames::logTable())).toLongLong();
 }
 
-void AwaitComparison(Database &db)
+void AwaitComparison(TKeptTotalsTrust &trust)
 {
-    distrusted().insert(db.path());
-    awaited().insert(db.path());
+    trust.state()->distrusted = true;
+    trust.state()->awaited = true;
 }
 
-void SetComparisonWaiter(const QString &databaseFile, std::function<void(Database &)> waiter)
+std::shared_ptr<const TMasterTotalsFreshSum> AwaitedJournalSum(Database &db, TKeptTotalsTrust *trust)
 {
-    if (waiter)
-        comparisonWaiters().insert(databaseFile, std::move(waiter));
-    else
-        comparisonWaiters().remove(databaseFile);
-}
-
-void SetJournalSumWaiter(const QString &databaseFile, JournalSumWaiter waiter)
-{
-    if (waiter)
-        journalSumWaiters().insert(databaseFile, std::move(waiter));
-    else
-        journalSumWaiters().remove(databaseFile);
-}
-
-std::shared_ptr<const TMasterTotalsFreshSum> AwaitedJournalSum(Database &db)
-{
-    if (!awaited().contains(db.path()))
+    if (!isAwaited(trust))
         return nullptr;
     // A copy of the waiter, as the wait may take it away.
-    const JournalSumWaiter waiter = journalSumWaiters().value(db.path());
+    const JournalSumWaiter waiter = trust->state()->journalSumWaiter;
     return waiter ? waiter(db, true) : nullptr;
 }
 
-bool FiguresAwaitComparison(Database &db)
+bool FiguresAwaitComparison(Database &db, TKeptTotalsTrust *trust)
 {
-    if (!awaited().contains(db.path()))
+    if (!isAwaited(trust))
         return false;
-    const JournalSumWaiter waiter = journalSumWaiters().value(db.path());
+    const JournalSumWaiter waiter = trust->state()->journalSumWaiter;
     return !waiter || !waiter(db, false);
 }
 
-bool SettleComparison(Database &db, int differences)
+bool SettleComparison(Database &db, TKeptTotalsTrust &trust, int differences)
 {
-    distrusted().remove(db.path());
-    awaited().remove(db.path());
+    trust.state()->distrusted = false;
+    trust.state()->awaited = false;
     try {
-        if (differences == 0 && InPlace(db))
+        if (differences == 0 && InPlace(db, &trust))
             return false;
-        installAlone(db);
+        installAlone(db, &trust);
         return true;
     } catch (const EDatabaseError &) {
         // As at the opening: the figures come from the lines for this run.
-        distrusted().insert(db.path());
+        trust.state()->distrusted = true;
         return false;
     }
 }
 
-void Settle(Database &db, bool check)
+void Settle(Database &db, TKeptTotalsTrust &trust, bool check)
 {
-    distrusted().remove(db.path());
-    awaited().remove(db.path());
+    trust.state()->distrusted = false;
+    trust.state()->awaited = false;
     try {
-        if (check ? CheckAndMend(db) : Ensure(db))
+        if (check ? CheckAndMend(db, &trust) : Ensure(db, &trust))
             return;
         // What another program (or a connection without the fold) left in
         // the log goes into the totals now.
         if (LoggedRows(db) > 0) {
             Transaction transaction(db, Database::TransactionMode::Immediate);
-            Fold(db);
+            Fold(db, &trust);
             transaction.commit();
         }
     } catch (const EDatabaseError &) {
         // A book that cannot be written (a folder without the right, a full
         // disk) opens all the same; its figures are added up from the lines.
-        distrusted().insert(db.path());
+        trust.state()->distrusted = true;
     }
 }
 
-void Watch(Database &db)
+void Watch(Database &db, TKeptTotalsTrust &trust)
 {
     qint64 version = 0;
     try {
@@ -671,48 +664,41 @@ void Watch(Database &db)
         // opening that follows watches it.
         return;
     }
-    QMutexLocker lock(&watchMutex);
     // Watched already: what another wrote since the last look stays to be seen.
-    if (!watchedVersions.contains(db.openingNumber()))
-        watchedVersions.insert(db.openingNumber(), version);
+    TKeptTotalsTrust::State &state = *trust.state();
+    if (state.watching == db.openingNumber())
+        return;
+    state.watching = db.openingNumber();
+    state.seenVersion = version;
 }
 
-bool Release(Database &db)
+bool Release(Database &db, TKeptTotalsTrust &trust)
 {
-    {
-        QMutexLocker lock(&watchMutex);
-        if (!watchedVersions.contains(db.openingNumber()))
-            return !leftApart.contains(db.path());
-    }
+    if (trust.state()->watching != db.openingNumber() || db.openingNumber() == 0)
+        return !trust.leftApart();
     bool settled = true;
     try {
-        if (!distrusted().contains(db.path()) && toBeMadeAfresh(db))
-            installAlone(db);
+        if (!isDistrusted(&trust) && toBeMadeAfresh(db, &trust))
+            installAlone(db, &trust);
     } catch (const EDatabaseError &) {
         // The book is busy or cannot be written: what another wrote may not
         // have been looked at, and the next opening compares.
         settled = false;
     }
-    QMutexLocker lock(&watchMutex);
-    watchedVersions.remove(db.openingNumber());
+    trust.state()->watching = 0;
     if (!settled)
-        leftApart.insert(db.path());
-    return !leftApart.contains(db.path());
-}
-
-bool LeftApart(const QString &databaseFile)
-{
-    QMutexLocker lock(&watchMutex);
-    return leftApart.contains(databaseFile);
+        trust.state()->leftApart = true;
+    return !trust.leftApart();
 }
 
 } // namespace MasterTotals
 
-TMasterTotalsAppend::TMasterTotalsAppend(Database &db, qint64 first, qint64 last) : m_db(db), m_first(first), m_last(last)
+TMasterTotalsAppend::TMasterTotalsAppend(Database &db, TKeptTotalsTrust *trust, qint64 first, qint64 last)
+    : m_db(db), m_first(first), m_last(last)
 {
     // Lines already there under these numbers would be counted twice; the
     // triggers then count the new ones one by one, as for any other write.
-    if (first > last || !MasterTotals::InPlace(db) ||
+    if (first > last || !MasterTotals::InPlace(db, trust) ||
         db.scalar(u"SELECT 1 FROM Master WHERE DATANO BETWEEN ? AND ? LIMIT 1"_s, {first, last}).isValid())
         return;
     const QStringList &triggers = KeptTotalsNames::triggers();

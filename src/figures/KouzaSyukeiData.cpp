@@ -291,7 +291,7 @@ void TKouzaSyukeiData::scan(Database &db)
     // The book keeps the rows read for its next figures; a book handed
     // without its parts keeps none.
     TKeptStretchRows ownRows;
-    TJournalStretches kept(m_book.stretchRows ? *m_book.stretchRows : ownRows);
+    TJournalStretches kept(m_book.stretchRows ? *m_book.stretchRows : ownRows, m_book.keptTrust);
     if (ConditionSql.trimmed().isEmpty() && kept.Compute(db, bounds, IncludeReserved)) {
         const QHash<qint64, TCodeStretches> &codes = kept.Codes();
         for (qsizetype ii = 0; ii < Items.size(); ++ii) {

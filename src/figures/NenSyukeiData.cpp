@@ -664,7 +664,7 @@ bool TNenSyukeiData::sumKeptTotals(Database &db, const QList<QDate> &edges, int 
     // The book keeps the rows read for its next figures; a book handed
     // without its parts keeps none.
     TKeptStretchRows ownRows;
-    TJournalStretches stretches(m_book.stretchRows ? *m_book.stretchRows : ownRows);
+    TJournalStretches stretches(m_book.stretchRows ? *m_book.stretchRows : ownRows, m_book.keptTrust);
     if (!stretches.Compute(db, edges, Switches.IncludeReserved,
                            firstBucket > 0 ? TStretchSpan::Between : TStretchSpan::All))
         return false;

@@ -374,12 +374,12 @@ bool TYosanJissekiData::addKeptActuals(Database &db, const Window windows[4])
     // After an unclean end the kept totals wait for the verdict of the check
     // aside: until it has read the journal, the months' lines, read through
     // the date index, give the figures without that wait.
-    if (MasterTotals::FiguresAwaitComparison(db))
+    if (MasterTotals::FiguresAwaitComparison(db, m_book.keptTrust))
         return false;
     // The book keeps the rows read for its next figures; a book handed
     // without its parts keeps none.
     TKeptStretchRows ownRows;
-    TJournalStretches kept(m_book.stretchRows ? *m_book.stretchRows : ownRows);
+    TJournalStretches kept(m_book.stretchRows ? *m_book.stretchRows : ownRows, m_book.keptTrust);
     if (!kept.Compute(db, edges, IncludeReserved, TStretchSpan::Between))
         return false;
     std::sort(edges.begin(), edges.end());

@@ -144,7 +144,7 @@ int TImportRun::SaveRows(IImportProgress *progress)
             nextDataNo = RecordNumbers::GetNewDataNos(m_db, QStringLiteral("Master.DB"), goodCount);
         // The lines are added to the book's kept totals in one go at the end
         // rather than one by one as they are written.
-        TMasterTotalsAppend keptTotals(m_db, nextDataNo, nextDataNo + goodCount - 1);
+        TMasterTotalsAppend keptTotals(m_db, m_book.keptTrust, nextDataNo, nextDataNo + goodCount - 1);
         Statement ins(m_db, QStringLiteral(
                                 "INSERT INTO Master (DATANO, GYONO, RECDATE, KINGAKU, QUANTITY, SHOPCODE, HINMEICODE, "
                                 "PERSONCODE, KARISIDE, KARICODE, KASICODE, RESERVED, LOOKUPNO, RECEIPTNO, RECKIND, "

@@ -172,7 +172,7 @@ void TDeruSelecterWiring::SetSelecterColumn(const TToolBtnRec &rec)
 
 void TDeruSelecterWiring::TolBtn1Click(const TToolBtnRec &rec, bool focus, bool fromGrid)
 {
-    HideFormFukuHinmei();
+    HideFormFukuHinmei(m_page.pageContext().owner);
     TMeisaiClientDataSet *m = m_page.meisai();
     // A cell of the line being typed keeps the line in edit: a new line
     // entered column by column is not posted half made. A new line nobody
@@ -452,7 +452,7 @@ void TDeruSelecterWiring::MoveAfterChoice(int mode)
 bool TDeruSelecterWiring::FocusBackFromChoice()
 {
     QWidget *focus = QApplication::focusWidget();
-    TFormFukuHinmei *sub = ExistingFormFukuHinmei();
+    TFormFukuHinmei *sub = ExistingFormFukuHinmei(m_page.pageContext().owner);
     const bool inList = focus && focus == m_page.FrSelecter->DBCtlGridSelecter;
     const bool inSubList = focus && sub && focus == sub->DBClGridFukuHinmei;
     const bool inCalendar = focus && focus == m_page.FrSelecter->MyCalendar;

@@ -3,7 +3,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "engine/Book.h"
 #include "engine/MasterTotals.h"
+#include "platform/db/Database.h"
 #include "platform/ui/Application.h"
 
 void ClearParentBackground(QWidget *control)
@@ -19,9 +21,9 @@ void VCenterOnBevel(QWidget *control, QWidget *bevel, int offset)
     control->move(control->x(), bevel->y() + (bevel->height() - control->height() + offset) / 2);
 }
 
-bool FiguresMayWaitForCheck(Database &db)
+bool FiguresMayWaitForCheck(const TBook &book)
 {
-    return MasterTotals::FiguresAwaitComparison(db);
+    return book.isOpen() && book.db().isOpen() && MasterTotals::FiguresAwaitComparison(book.db(), book.keptTrust);
 }
 
 void AfterPageDrawn(QWidget *page, std::function<void()> figures)

@@ -446,7 +446,7 @@ void TFrameKouzaSyukei::RefreshPage()
     m_yearMonthReady = true;
     // After an unclean end the figures may wait for the book's check: the
     // page is drawn first, and they come under the check's bar.
-    if (Database *db = book(); db && FiguresMayWaitForCheck(*db)) {
+    if (FiguresMayWaitForCheck(m_context.book)) {
         RecalcPending = true;
         if (!m_filled)
             showListsBeforeFigures();

@@ -27,6 +27,7 @@
 #include "session/BookCheckRun.h"
 #include "session/OwedNotes.h"
 #include "engine/BookData.h"
+#include "engine/BookParts.h"
 #include "session/DatModBackUp.h"
 #include "engine/DatModSchema.h"
 #include "engine/DerivedData.h"
@@ -86,13 +87,12 @@ void TCrashCheck::start(bool whenIdle)
     // journal's sum cannot be had, and then read the totals instead of
     // adding up every line of the journal.
     m_session.bookData().MainDatabase.setBeforeWrite([this] { awaitCheckBeforeWrite(); });
-    MasterTotals::SetComparisonWaiter(m_session.bookFile(),
-                                      [this](Database &db) { awaitCheckForFigures(db); });
+    TKeptTotalsTrust &trust = m_session.bookData().parts().keptTrust;
+    trust.setComparisonWaiter([this](Database &db) { awaitCheckForFigures(db); });
     // The figures do not wait for all of it: the journal's sum the check
     // compares the totals with is the lines' own figures, and it is read
     // first.
-    MasterTotals::SetJournalSumWaiter(m_session.bookFile(),
-                                      [this](Database &db, bool wait) { return journalSumForFigures(db, wait); });
+    trust.setJournalSumWaiter([this](Database &db, bool wait) { return journalSumForFigures(db, wait); });
     // The check reads the book once the window has shown it and has nothing
     // more to do (its event loop is about to wait), so that it takes nothing
     // from the start; at the latest a moment later, should the loop not wait.
@@ -130,8 +130,8 @@ void TCrashCheck::drop()
         disconnect(c);
     m_checkWatch.clear();
     if (m_check) {
-        MasterTotals::SetComparisonWaiter(m_check->file(), {});
-        MasterTotals::SetJournalSumWaiter(m_check->file(), {});
+        m_session.bookData().parts().keptTrust.setComparisonWaiter({});
+        m_session.bookData().parts().keptTrust.setJournalSumWaiter({});
     }
     // A check still running is stopped, and lets the writers in.
     m_check.reset();
@@ -337,7 +337,8 @@ bool TCrashCheck::settle(bool bookShown)
     if (verdict.sound()) {
         drop();
         if (ofTheBook && m_session.bookData().MainDatabase.isOpen())
-            MasterTotals::SettleComparison(m_session.bookData().MainDatabase, verdict.totalsDifferences);
+            MasterTotals::SettleComparison(m_session.bookData().MainDatabase, m_session.bookData().parts().keptTrust,
+                                           verdict.totalsDifferences);
         return true;
     }
     // Nothing more is written into a damaged book: it is let go before the

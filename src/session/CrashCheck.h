@@ -181,10 +181,10 @@ private:
     // the verdict under its bar; refuses a damaged book's write.
     void awaitCheckBeforeWrite();
     // The kept totals asked for on db while the check runs
-    // (MasterTotals::SetComparisonWaiter).
+    // (TKeptTotalsTrust::setComparisonWaiter).
     void awaitCheckForFigures(Database &db);
     // The journal's fresh sum for the figures asked on db while the check
-    // runs (MasterTotals::SetJournalSumWaiter): with wait, waited for under
+    // runs (TKeptTotalsTrust::setJournalSumWaiter): with wait, waited for under
     // the check's bar until the check has read the journal; null when the
     // figures are to wait for the verdict instead (or, without wait, when
     // it is not there yet).

@@ -623,7 +623,7 @@ void TDatMod::markLeftBook(bool damageSeen)
         return;
     if (BookDamaged || damageSeen)
         m_lock.markDamaged();
-    else if (!MasterTotals::LeftApart(databasePath(folder)))
+    else if (!m_data.parts().keptTrust.leftApart())
         m_lock.markClosed(databasePath(folder));
 }
 
@@ -669,7 +669,7 @@ void TDatMod::CloseAndBackUp(bool writeBackUp, QString *backUpFailure)
         // be made again have the next opening compare them.
         if (BookDamaged) {
             m_lock.markDamaged();
-        } else if (!closeError && !MasterTotals::LeftApart(databasePath(DataFolder))) {
+        } else if (!closeError && !m_data.parts().keptTrust.leftApart()) {
             // Not recorded, the close would pass for a crash at the next
             // opening: the user hears why the book is checked then.
             if (const int error = m_lock.markClosed(databasePath(DataFolder)))

@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 
 #include "engine/BookCheck.h"
+#include "engine/BookParts.h"
 #include "engine/BookSchema.h"
 #include "engine/CategoryCodeRules.h"
 #include "engine/EngineWindows.h"
@@ -254,9 +255,10 @@ void TOpeningRepair::settleTotalsAndRules(Database &db, bool compareTotals, bool
     // session that did not end compared with the lines themselves, here
     // or by the check aside, until whose end they are not used (a mend
     // has just made them from the lines).
-    MasterTotals::Settle(db, compareTotals);
+    TKeptTotalsTrust &trust = m_data.parts().keptTrust;
+    MasterTotals::Settle(db, trust, compareTotals);
     if (checkAside)
-        MasterTotals::AwaitComparison(db);
+        MasterTotals::AwaitComparison(trust);
     // The rules every writer of the journal meets, given to a book of an
     // earlier version or put back where another program took them away;
     // what was written without them that names no category is said.

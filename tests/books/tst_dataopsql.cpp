@@ -1041,6 +1041,39 @@ private slots:
         QCOMPARE(value(u"SELECT COUNT(*) FROM Memo"_s), u"2"_s);
     }
 
+    // That backup is the session's own: a later session on the same book in
+    // the same process writes one before its own first write.
+    void aLaterSessionBacksUpBeforeItsFirstWrite()
+    {
+        const QString saved = u"（実行前の家計簿は自動バックアップに保存しました。）"_s;
+        {
+            TDataOpSqlPage &p = page();
+            DialogQueue dialogs;
+            dialogs.answer(mrOk, saved);
+            p.MemoSQL->setPlainText(u"DELETE FROM Memo WHERE RECDATE = '2026-01-01'"_s);
+            QVERIFY(p.RunWithoutResult());
+            QVERIFY(dialogs.done());
+        }
+
+        QString folder = book().data->Folder();
+        form.reset();
+        sql.reset();
+        dm->CloseAndBackUp(false);
+        dm = std::make_unique<TDatMod>();
+        dm->SetWindows(windows);
+        QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
+        sql = std::make_unique<TDatModSql>(dm->bookData());
+        BookFixture::loadCaches(book(), db());
+        openDataOpForm();
+        TDataOpSqlPage &again = page();
+        DialogQueue dialogs;
+        dialogs.answer(mrOk, saved);
+        again.MemoSQL->setPlainText(u"DELETE FROM Memo WHERE RECDATE = '2026-01-02'"_s);
+        QVERIFY(again.RunWithoutResult());
+        QVERIFY(dialogs.done());
+        QCOMPARE(value(u"SELECT COUNT(*) FROM Memo"_s), u"1"_s);
+    }
+
     // A statement that would run for ever: the bar comes up, キャンセル stops
     // the engine, the book is as it was and the page can run the next one.
     void slowStatementCancelled_data()

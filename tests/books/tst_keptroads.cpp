@@ -86,7 +86,7 @@ class TestKeptRoads : public QObject, private DataOpPlace
     // The totals agree with the lines and the program left no note behind.
     void keptAndFolded(Database &on)
     {
-        QVERIFY(MasterTotals::InPlace(on));
+        QVERIFY(MasterTotals::InPlace(on, book().keptTrust));
         QCOMPARE(MasterTotals::CountDifferences(on), 0);
         QCOMPARE(MasterTotals::LoggedRows(on), qint64(0));
     }
@@ -462,7 +462,7 @@ private slots:
         }
         // A write the triggers saw leaves the totals trusted; one they did
         // not see has the page add up the lines until they are made again.
-        QCOMPARE(MasterTotals::InPlace(db()), triggers);
+        QCOMPARE(MasterTotals::InPlace(db(), book().keptTrust), triggers);
         annualAgreesWithLines(2025);
         const QString file = db().path();
         dm->CloseAndBackUp(false);
@@ -489,7 +489,7 @@ private slots:
         other.exec(u"UPDATE Master SET KINGAKU = KINGAKU + 1000 WHERE DATANO % 4 = 0 AND DATANO > 0"_s);
         QVERIFY(MasterTotals::LoggedRows(db()) > 0);
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
-        TJournalStretches kept(*book().stretchRows);
+        TJournalStretches kept(*book().stretchRows, book().keptTrust);
         QVERIFY(kept.Compute(db(), {QDate(2024, 1, 1)}, false));
         QCOMPARE(kept.Codes().value(Food).Debit.value(0),
                  db().scalar(u"SELECT SUM(CAST(ROUND(KINGAKU * 10000) AS INTEGER)) FROM Master WHERE KARICODE = ? "

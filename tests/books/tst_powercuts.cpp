@@ -533,7 +533,7 @@ private:
                     u"INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE) "
                     u"SELECT 100000 + i, date('2023-01-01', '+' || (i * 3) || ' days'), i, 107, 100 FROM n"_s);
             Transaction fold(db, Database::TransactionMode::Immediate);
-            MasterTotals::Fold(db);
+            MasterTotals::Fold(db, nullptr);
             fold.commit();
             lines = db.scalar(u"SELECT SUM(1) FROM Master NOT INDEXED"_s).toInt();
         }

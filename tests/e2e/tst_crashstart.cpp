@@ -157,7 +157,7 @@ class TestCrashStart : public QObject, public JournalPageDriver
                     u"VALUES (53000, '2019-02-14', 1, 107, 100)"_s);
             // Into the kept totals, as the program's own commit puts them.
             Transaction fold(db, Database::TransactionMode::Immediate);
-            MasterTotals::Fold(db);
+            MasterTotals::Fold(db, nullptr);
             fold.commit();
             pageSize = db.scalar(u"PRAGMA page_size"_s).toLongLong();
         }
@@ -223,7 +223,7 @@ class TestCrashStart : public QObject, public JournalPageDriver
                     .arg(QDate::currentDate().toString(Qt::ISODate))
                     .arg(amount));
         Transaction fold(db, Database::TransactionMode::Immediate);
-        MasterTotals::Fold(db);
+        MasterTotals::Fold(db, nullptr);
         fold.commit();
     }
 
@@ -733,7 +733,7 @@ private slots:
                                                   .debit = 107,
                                                   .credit = 100});
             Transaction fold(db, Database::TransactionMode::Immediate);
-            MasterTotals::Fold(db);
+            MasterTotals::Fold(db, nullptr);
             fold.commit();
         }
         BookFixture::damageRootPage(bookFile(), u"MasterTotals"_s);

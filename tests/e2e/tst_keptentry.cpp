@@ -31,7 +31,7 @@ class TestKeptEntry : public QObject, public JournalPageDriver
     void keptAndFolded()
     {
         Database &db = dm->bookData().MainDatabase;
-        QVERIFY(MasterTotals::InPlace(db));
+        QVERIFY(MasterTotals::InPlace(db, dm->Book().keptTrust));
         QCOMPARE(MasterTotals::CountDifferences(db), 0);
         QCOMPARE(MasterTotals::LoggedRows(db), qint64(0));
     }

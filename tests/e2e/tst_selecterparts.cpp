@@ -162,7 +162,7 @@ private slots:
         openColumn(9);
         setMode(1);
         pick(u"りんご"_s, Qt::RightButton);
-        TFormFukuHinmei *sub = ExistingFormFukuHinmei();
+        TFormFukuHinmei *sub = ExistingFormFukuHinmei(window.get());
         QVERIFY(sub);
         QTRY_VERIFY(sub->isVisible());
         QCOMPARE(sub->windowTitle(), u"りんご"_s);

@@ -230,7 +230,7 @@ private slots:
         openColumn(9);
         setMode(1);
         pick(u"りんご"_s, Qt::RightButton);
-        TFormFukuHinmei *sub = ExistingFormFukuHinmei();
+        TFormFukuHinmei *sub = ExistingFormFukuHinmei(window.get());
         QVERIFY(sub);
         QTRY_VERIFY(sub->isVisible());
         TFrameSelecter *sel = page->FrSelecter;

@@ -224,7 +224,7 @@ private slots:
             d->openColumn(9);
             d->setMode(1);
             d->pick(u"りんご"_s, Qt::RightButton);
-            TFormFukuHinmei *sub = ExistingFormFukuHinmei();
+            TFormFukuHinmei *sub = ExistingFormFukuHinmei(d->window.get());
             QVERIFY(sub);
             QTRY_VERIFY(sub->isVisible());
             QCOMPARE(sub->parentWidget(), d->window.get());

@@ -50,10 +50,10 @@ inline Sums fromLines(Database &db, const QList<QDate> &edges, bool includeReser
 // The same from the kept totals, with the rows kept of the book's earlier
 // computations; a computation that fails shows as "0C@-99=1" beside the
 // lines' figures.
-inline Sums fromKept(Database &db, TKeptStretchRows &rows, const QList<QDate> &edges, bool includeReserved,
-                     TStretchSpan span = TStretchSpan::All)
+inline Sums fromKept(Database &db, TKeptStretchRows &rows, TKeptTotalsTrust *trust, const QList<QDate> &edges,
+                     bool includeReserved, TStretchSpan span = TStretchSpan::All)
 {
-    TJournalStretches kept(rows);
+    TJournalStretches kept(rows, trust);
     if (!kept.Compute(db, edges, includeReserved, span))
         return {{{0, false, -99}, 1}};
     Sums sums;

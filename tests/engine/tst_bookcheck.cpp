@@ -33,7 +33,7 @@ QString bookWithLines(TestEnv &env, int lines)
             "INSERT INTO Master (DATANO, RECDATE, KINGAKU, KARICODE, KASICODE, RESERVED) "
             "SELECT i, date('2004-01-01', '+' || (i % 7000) || ' days'), i % 977, 201 + i % 7, 100, i % 13 = 0 FROM n"_s
                 .arg(lines));
-    MasterTotals::Fold(db);
+    MasterTotals::Fold(db, nullptr);
     t.commit();
     return path;
 }
@@ -195,9 +195,10 @@ private slots:
         QVERIFY(!path.isEmpty());
         Database db;
         db.open(path);
-        MasterTotals::Settle(db, true);
+        TKeptTotalsTrust trust;
+        MasterTotals::Settle(db, trust, true);
         EnsureJournalBookRules(db);
-        QVERIFY(MasterTotals::InPlace(db));
+        QVERIFY(MasterTotals::InPlace(db, &trust));
         QVERIFY(SchemaIsTheProgramsOwn(db));
         db.exec(u"CREATE VIEW Spending AS SELECT RECDATE, KINGAKU FROM Master"_s);
         QVERIFY(!SchemaIsTheProgramsOwn(db));

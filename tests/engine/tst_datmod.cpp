@@ -126,7 +126,7 @@ private:
                     .arg(first)
                     .arg(last));
         Transaction fold(db, Database::TransactionMode::Immediate);
-        MasterTotals::Fold(db);
+        MasterTotals::Fold(db, nullptr);
         fold.commit();
         return db.scalar("PRAGMA page_size").toLongLong();
     }
@@ -868,7 +868,7 @@ private slots:
         if (harm == "totals") {
             // The figures wait for the verdict and read the totals, made
             // again as the lines have them.
-            QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase));
+            QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase, dm->Book().keptTrust));
             QVERIFY(!dm->crashCheck().running());
             QVERIFY2(bars.captions == QStringList{BookCheckCaption()}, qPrintable(bars.captions.join(" / ")));
             QCOMPARE(MasterTotals::CountDifferences(dm->bookData().MainDatabase), 0);
@@ -896,7 +896,7 @@ private slots:
             QCOMPARE(lockMark(folder), "open\n");
             QVERIFY(bookInArchive(keptAsFound) == harmed);
             QCOMPARE(readAll(generation), kept);
-            QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase));
+            QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase, dm->Book().keptTrust));
             QCOMPARE(MasterTotals::CountDifferences(dm->bookData().MainDatabase), 0);
             QCOMPARE(dm->bookData().MainDatabase.scalar("PRAGMA integrity_check").toString(), "ok");
             dm->CloseAndBackUp(false);
@@ -1040,7 +1040,7 @@ private slots:
         QVERIFY(dm->crashCheck().running());
         QVERIFY(dm->crashCheck().settleForSave());
         QVERIFY(!dm->crashCheck().running());
-        QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase));
+        QVERIFY(MasterTotals::InPlace(dm->bookData().MainDatabase, dm->Book().keptTrust));
     }
 
     // A protected book whose journal lost a page's write is refused as

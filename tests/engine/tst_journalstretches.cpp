@@ -52,7 +52,7 @@ class TestJournalStretches : public QObject
             line(date, 7, 201, 100);
         t.commit();
         Transaction fold(db());
-        MasterTotals::Fold(db());
+        MasterTotals::Fold(db(), nullptr);
         fold.commit();
     }
 
@@ -84,10 +84,10 @@ private slots:
         QFETCH(QList<QDate>, edges);
         QFETCH(bool, reserved);
         const int n = int(edges.size());
-        QCOMPARE(describe(fromKept(db(), m_kept, edges, reserved, TStretchSpan::Between)),
+        QCOMPARE(describe(fromKept(db(), m_kept, nullptr, edges, reserved, TStretchSpan::Between)),
                  describe(fromLines(db(), edges, reserved, 1, n - 1)));
         // The whole calendar from the same rows read.
-        QCOMPARE(describe(fromKept(db(), m_kept, edges, reserved, TStretchSpan::All)),
+        QCOMPARE(describe(fromKept(db(), m_kept, nullptr, edges, reserved, TStretchSpan::All)),
                  describe(fromLines(db(), edges, reserved, -1, n)));
     }
 
@@ -106,7 +106,7 @@ private slots:
         QTest::newRow("folded into the totals") << W([](TestJournalStretches *t) {
             t->line(u"2024-02-02"_s, 9, 202, 100);
             Transaction fold(t->db());
-            MasterTotals::Fold(t->db());
+            MasterTotals::Fold(t->db(), nullptr);
             fold.commit();
         });
         QTest::newRow("another program's lines") << W([](TestJournalStretches *t) {
@@ -122,10 +122,10 @@ private slots:
         const QList<QDate> edges = monthStarts(QDate(2024, 12, 1), 14, 26);
         const int n = int(edges.size());
         for (const TStretchSpan span : {TStretchSpan::All, TStretchSpan::Between})
-            fromKept(db(), m_kept, edges, false, span);
+            fromKept(db(), m_kept, nullptr, edges, false, span);
         write(this);
-        QCOMPARE(describe(fromKept(db(), m_kept, edges, false, TStretchSpan::All)), describe(fromLines(db(), edges, false, -1, n)));
-        QCOMPARE(describe(fromKept(db(), m_kept, edges, false, TStretchSpan::Between)),
+        QCOMPARE(describe(fromKept(db(), m_kept, nullptr, edges, false, TStretchSpan::All)), describe(fromLines(db(), edges, false, -1, n)));
+        QCOMPARE(describe(fromKept(db(), m_kept, nullptr, edges, false, TStretchSpan::Between)),
                  describe(fromLines(db(), edges, false, 1, n - 1)));
     }
 };

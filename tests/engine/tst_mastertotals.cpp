@@ -29,8 +29,10 @@ class TestMasterTotals : public QObject
 
     BookFixture::SeedBook m_book;
     Database &db() { return m_book.db; }
-    // The rows the book's computations have read, as its parts keep them.
+    // The rows the book's computations have read, and what the run knows of
+    // its totals, as its parts keep them.
     TKeptStretchRows m_kept;
+    TKeptTotalsTrust m_trust;
     int m_no = 0;
 
     int line(const QVariant &date, const QVariant &amount, const QVariant &kari, const QVariant &kasi,
@@ -69,7 +71,7 @@ class TestMasterTotals : public QObject
     void fold()
     {
         Transaction t(db());
-        MasterTotals::Fold(db());
+        MasterTotals::Fold(db(), &m_trust);
         t.commit();
     }
 
@@ -77,6 +79,7 @@ private slots:
     void init()
     {
         m_book.open();
+        m_trust.forget();
         m_no = 0;
     }
     void cleanup() { m_book.close(); }
@@ -120,7 +123,7 @@ private slots:
             line(u"2025-03-10"_s, 5000, 202, 302, 0, &other);
             QVERIFY(MasterTotals::LoggedRows(db()) > 0);
         }
-        QCOMPARE(describe(fromKept(db(), m_kept, edges, reserved)), describe(fromLines(db(), edges, reserved)));
+        QCOMPARE(describe(fromKept(db(), m_kept, &m_trust, edges, reserved)), describe(fromLines(db(), edges, reserved)));
     }
 
     // Every kind of write leaves notes the totals take in, whether the writer
@@ -198,12 +201,12 @@ private slots:
     void foldedWithTheCommit()
     {
         fillBook();
-        db().setBeforeCommit([this] { MasterTotals::Fold(db()); });
+        db().setBeforeCommit([this] { MasterTotals::Fold(db(), &m_trust); });
         const QVariant before = db().scalar(u"SELECT group_concat(KARIGAKU) FROM MasterTotals"_s);
         {
             Transaction t(db());
             line(u"2025-05-05"_s, 500, 201, 100);
-            MasterTotals::Fold(db());
+            MasterTotals::Fold(db(), &m_trust);
         }
         QCOMPARE(db().scalar(u"SELECT group_concat(KARIGAKU) FROM MasterTotals"_s), before);
         QCOMPARE(MasterTotals::LoggedRows(db()), qint64(0));
@@ -235,13 +238,13 @@ private slots:
         fillBook();
         db().exec(loss);
         db().exec(u"UPDATE Master SET KINGAKU = KINGAKU * 2 WHERE DATANO % 3 = 0"_s);
-        TJournalStretches kept(m_kept);
+        TJournalStretches kept(m_kept, &m_trust);
         const QList<QDate> edges = monthStarts(QDate(2025, 1, 1), 13, 26);
         QVERIFY(!kept.Compute(db(), edges, false));
-        QVERIFY(MasterTotals::Ensure(db()));
-        QVERIFY(MasterTotals::InPlace(db()));
-        QCOMPARE(describe(fromKept(db(), m_kept, edges, false)), describe(fromLines(db(), edges, false)));
-        QVERIFY(!MasterTotals::Ensure(db()));
+        QVERIFY(MasterTotals::Ensure(db(), &m_trust));
+        QVERIFY(MasterTotals::InPlace(db(), &m_trust));
+        QCOMPARE(describe(fromKept(db(), m_kept, &m_trust, edges, false)), describe(fromLines(db(), edges, false)));
+        QVERIFY(!MasterTotals::Ensure(db(), &m_trust));
     }
 
     // The whole-file check's part: totals that differ from the lines are
@@ -249,14 +252,14 @@ private slots:
     void checkMendsWhatDiffers()
     {
         fillBook();
-        QVERIFY(!MasterTotals::CheckAndMend(db()));
+        QVERIFY(!MasterTotals::CheckAndMend(db(), &m_trust));
         db().exec(u"UPDATE MasterTotals SET KASIGAKU = KASIGAKU + 1 WHERE KIND = 1 AND PERIOD = 202503"_s);
         db().exec(u"DELETE FROM MasterTotalsLog"_s);
         db().exec(u"INSERT INTO MasterTotals VALUES (0, 1999, 201, 0, 5, 0)"_s);
         QVERIFY(MasterTotals::CountDifferences(db()) > 1);
-        QVERIFY(MasterTotals::CheckAndMend(db()));
+        QVERIFY(MasterTotals::CheckAndMend(db(), &m_trust));
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
-        QVERIFY(MasterTotals::InPlace(db()));
+        QVERIFY(MasterTotals::InPlace(db(), &m_trust));
     }
 
     // The comparison made in pieces (the check aside of the window reads the
@@ -289,15 +292,15 @@ private slots:
         for (const int pieces : {1, 2, 3, 7})
             QCOMPARE(inPieces(pieces), differences);
 
-        MasterTotals::AwaitComparison(db());
-        TJournalStretches kept(m_kept);
+        MasterTotals::AwaitComparison(m_trust);
+        TJournalStretches kept(m_kept, &m_trust);
         QVERIFY(!kept.Compute(db(), {QDate(2025, 1, 1)}, false));
-        QVERIFY(MasterTotals::SettleComparison(db(), differences));
+        QVERIFY(MasterTotals::SettleComparison(db(), m_trust, differences));
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
         QVERIFY(kept.Compute(db(), {QDate(2025, 1, 1)}, false));
-        MasterTotals::AwaitComparison(db());
-        QVERIFY(!MasterTotals::SettleComparison(db(), 0));
-        QVERIFY(MasterTotals::InPlace(db()));
+        MasterTotals::AwaitComparison(m_trust);
+        QVERIFY(!MasterTotals::SettleComparison(db(), m_trust, 0));
+        QVERIFY(MasterTotals::InPlace(db(), &m_trust));
     }
 
     // While the comparison is awaited the figures read the journal's sum it
@@ -324,26 +327,26 @@ private slots:
 
         std::shared_ptr<const TMasterTotalsFreshSum> handed;
         int waits = 0;
-        MasterTotals::SetJournalSumWaiter(db().path(), [&](Database &, bool wait) {
+        m_trust.setJournalSumWaiter([&](Database &, bool wait) {
             waits += wait ? 1 : 0;
             return handed;
         });
-        const auto noWaiter = qScopeGuard([this] { MasterTotals::SetJournalSumWaiter(db().path(), {}); });
-        MasterTotals::AwaitComparison(db());
-        QVERIFY(MasterTotals::FiguresAwaitComparison(db()));
+        const auto noWaiter = qScopeGuard([this] { m_trust.setJournalSumWaiter({}); });
+        MasterTotals::AwaitComparison(m_trust);
+        QVERIFY(MasterTotals::FiguresAwaitComparison(db(), &m_trust));
         TKeptStretchRows rows;
-        QCOMPARE(describe(fromKept(db(), rows, edges, true)), u"0C@-99=1"_s);
+        QCOMPARE(describe(fromKept(db(), rows, &m_trust, edges, true)), u"0C@-99=1"_s);
         handed = sum;
-        QVERIFY(!MasterTotals::FiguresAwaitComparison(db()));
+        QVERIFY(!MasterTotals::FiguresAwaitComparison(db(), &m_trust));
         for (const bool reserved : {true, false})
-            QCOMPARE(describe(fromKept(db(), rows, edges, reserved)), describe(fromLines(db(), edges, reserved)));
+            QCOMPARE(describe(fromKept(db(), rows, &m_trust, edges, reserved)), describe(fromLines(db(), edges, reserved)));
         QCOMPARE(waits, 3);
 
-        QVERIFY(MasterTotals::SettleComparison(db(), differences));
-        QVERIFY(!MasterTotals::FiguresAwaitComparison(db()));
+        QVERIFY(MasterTotals::SettleComparison(db(), m_trust, differences));
+        QVERIFY(!MasterTotals::FiguresAwaitComparison(db(), &m_trust));
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
         TKeptStretchRows after;
-        QCOMPARE(describe(fromKept(db(), after, edges, true)), describe(fromLines(db(), edges, true)));
+        QCOMPARE(describe(fromKept(db(), after, &m_trust, edges, true)), describe(fromLines(db(), edges, true)));
         QCOMPARE(waits, 3);
     }
 
@@ -360,30 +363,30 @@ private slots:
         fold();
         {
             Transaction t(db(), Database::TransactionMode::Immediate);
-            TMasterTotalsAppend append(db(), m_no + 1, m_no + 400);
+            TMasterTotalsAppend append(db(), &m_trust, m_no + 1, m_no + 400);
             for (int i = 0; i < 400; ++i)
                 line(QDate(2025, 1, 1).addDays(i).toString(Qt::ISODate), 100 + i, 201 + i % 2, 100, i % 50 == 0);
             QCOMPARE(MasterTotals::LoggedRows(db()), qint64(0));
             append.finish();
-            QVERIFY(MasterTotals::InPlace(db()));
+            QVERIFY(MasterTotals::InPlace(db(), &m_trust));
             t.commit();
         }
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
         {
             Transaction t(db(), Database::TransactionMode::Immediate);
-            TMasterTotalsAppend append(db(), m_no + 1, m_no + 1);
+            TMasterTotalsAppend append(db(), &m_trust, m_no + 1, m_no + 1);
             line(u"2025-01-01"_s, 1, 201, 100);
-            QVERIFY(!MasterTotals::InPlace(db()));
+            QVERIFY(!MasterTotals::InPlace(db(), &m_trust));
         }
-        QVERIFY(MasterTotals::InPlace(db()));
+        QVERIFY(MasterTotals::InPlace(db(), &m_trust));
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
         {
             Transaction t(db(), Database::TransactionMode::Immediate);
-            TMasterTotalsAppend append(db(), m_no + 1, 99999);
+            TMasterTotalsAppend append(db(), &m_trust, m_no + 1, 99999);
             line(u"2025-01-02"_s, 7, 201, 100);
-            QVERIFY(MasterTotals::InPlace(db()));
+            QVERIFY(MasterTotals::InPlace(db(), &m_trust));
             append.finish();
-            MasterTotals::Fold(db());
+            MasterTotals::Fold(db(), &m_trust);
             t.commit();
         }
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
@@ -398,8 +401,8 @@ private slots:
     void anotherWritersWriteIsNoticed()
     {
         fillBook();
-        db().setBeforeCommit([this] { MasterTotals::Fold(db()); });
-        MasterTotals::Watch(db());
+        db().setBeforeCommit([this] { MasterTotals::Fold(db(), &m_trust); });
+        MasterTotals::Watch(db(), m_trust);
         const QList<QDate> edges = monthStarts(QDate(2025, 1, 1), 13);
         Database other;
         other.open(m_book.path);
@@ -414,45 +417,45 @@ private slots:
         other.exec(u"PRAGMA recursive_triggers = OFF"_s);
         QCOMPARE(sqlite3_db_config(other.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr), SQLITE_OK);
         other.exec(u"REPLACE INTO Master SELECT * FROM Master WHERE DATANO = 40"_s);
-        QVERIFY(MasterTotals::InPlace(db()));
+        QVERIFY(MasterTotals::InPlace(db(), &m_trust));
         QCOMPARE(sqlite3_db_config(other.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr), SQLITE_OK);
 
         writeWithoutTriggers();
         QVERIFY(MasterTotals::CountDifferences(db()) > 0);
-        QVERIFY(!MasterTotals::InPlace(db()));
-        QVERIFY(MasterTotals::LeftApart(m_book.path));
-        QVERIFY(!TJournalStretches(m_kept).Compute(db(), edges, false));
+        QVERIFY(!MasterTotals::InPlace(db(), &m_trust));
+        QVERIFY(m_trust.leftApart());
+        QVERIFY(!TJournalStretches(m_kept, &m_trust).Compute(db(), edges, false));
         {
             Transaction t(db());
             line(u"2025-05-05"_s, 500, 201, 100);
             t.commit();
         }
-        QVERIFY(MasterTotals::InPlace(db()));
-        QVERIFY(!MasterTotals::LeftApart(m_book.path));
-        QCOMPARE(describe(fromKept(db(), m_kept, edges, false)), describe(fromLines(db(), edges, false)));
+        QVERIFY(MasterTotals::InPlace(db(), &m_trust));
+        QVERIFY(!m_trust.leftApart());
+        QCOMPARE(describe(fromKept(db(), m_kept, &m_trust, edges, false)), describe(fromLines(db(), edges, false)));
 
         writeWithoutTriggers();
         {
             // A rollback keeps them apart.
             Transaction t(db());
             line(u"2025-05-06"_s, 500, 201, 100);
-            MasterTotals::Fold(db());
+            MasterTotals::Fold(db(), &m_trust);
         }
-        QVERIFY(MasterTotals::LeftApart(m_book.path));
-        QVERIFY(MasterTotals::Release(db()));
-        QVERIFY(!MasterTotals::LeftApart(m_book.path));
+        QVERIFY(m_trust.leftApart());
+        QVERIFY(MasterTotals::Release(db(), m_trust));
+        QVERIFY(!m_trust.leftApart());
         QCOMPARE(MasterTotals::CountDifferences(db()), 0);
 
-        MasterTotals::Watch(db());
+        MasterTotals::Watch(db(), m_trust);
         writeWithoutTriggers();
         const int wait = Database::defaultBusyTimeout();
         Database::setDefaultBusyTimeout(50);
         const auto restore = qScopeGuard([wait] { Database::setDefaultBusyTimeout(wait); });
         db().setBusyTimeout(50);
         other.begin(Database::TransactionMode::Exclusive);
-        QVERIFY(!MasterTotals::Release(db()));
+        QVERIFY(!MasterTotals::Release(db(), m_trust));
         other.rollback();
-        QVERIFY(MasterTotals::LeftApart(m_book.path));
+        QVERIFY(m_trust.leftApart());
     }
 
     // A book that cannot be written while it opens (another program holds
@@ -471,14 +474,14 @@ private slots:
             Database holder;
             holder.open(m_book.path);
             holder.begin(Database::TransactionMode::Exclusive);
-            MasterTotals::Settle(opening, false);
+            MasterTotals::Settle(opening, m_trust, false);
             holder.rollback();
         }
-        TJournalStretches kept(m_kept);
+        TJournalStretches kept(m_kept, &m_trust);
         QVERIFY(!kept.Compute(opening, {QDate(2025, 1, 1)}, false));
-        MasterTotals::Settle(opening, false);
+        MasterTotals::Settle(opening, m_trust, false);
         QVERIFY(kept.Compute(opening, {QDate(2025, 1, 1)}, false));
-        QCOMPARE(describe(fromKept(opening, m_kept, {QDate(2025, 1, 1)}, false)),
+        QCOMPARE(describe(fromKept(opening, m_kept, &m_trust, {QDate(2025, 1, 1)}, false)),
                  describe(fromLines(opening, {QDate(2025, 1, 1)}, false)));
     }
 };

@@ -138,7 +138,7 @@ class TestProtectedMend : public QObject
                     .arg(last)
                     .arg(date));
         Transaction fold(db, Database::TransactionMode::Immediate);
-        MasterTotals::Fold(db);
+        MasterTotals::Fold(db, nullptr);
         fold.commit();
     }
     // A protected book with a memo and 3,000 lines, so that the journal,
@@ -346,7 +346,7 @@ private slots:
             Transaction change(db, Database::TransactionMode::Immediate);
             db.exec("UPDATE Master SET KINGAKU = KINGAKU + 1 WHERE DATANO IN (5, 6)");
             db.exec("DELETE FROM Master WHERE DATANO = 7");
-            MasterTotals::Fold(db);
+            MasterTotals::Fold(db, nullptr);
             change.commit();
         }
         const int lines = journalLines();

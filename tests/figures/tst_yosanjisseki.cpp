@@ -140,13 +140,13 @@ private slots:
         if (keptTotals) {
             // Half the lines folded into the totals, the rest in their log.
             Transaction fold(db(), Database::TransactionMode::Immediate);
-            MasterTotals::Fold(db());
+            MasterTotals::Fold(db(), book().keptTrust);
             fold.commit();
             addLine(db(), u"2026-11-03"_s, u"0"_s, 201, 100);
         } else {
             db().exec(u"DROP TRIGGER "_s + KeptTotalsNames::triggers().first());
         }
-        QCOMPARE(MasterTotals::InPlace(db()), keptTotals);
+        QCOMPARE(MasterTotals::InPlace(db(), book().keptTrust), keptTotals);
         Statement upd(db(), u"UPDATE Himoku SET SIMEBI = ? WHERE CODE = 2"_s);
         upd.bind(1, expenseClosingDay);
         upd.exec();
@@ -361,22 +361,22 @@ private slots:
         BookFixture::loadCaches(book(), db());
         {
             Transaction fold(db(), Database::TransactionMode::Immediate);
-            MasterTotals::Fold(db());
+            MasterTotals::Fold(db(), book().keptTrust);
             fold.commit();
         }
         db().exec(u"UPDATE MasterTotals SET KARIGAKU = KARIGAKU + 700000000 WHERE KIND = 1 AND PERIOD = 202611"_s);
         int waits = 0;
-        MasterTotals::SetJournalSumWaiter(db().path(), [&waits](Database &, bool wait) {
+        book().keptTrust->setJournalSumWaiter([&waits](Database &, bool wait) {
             waits += wait ? 1 : 0;
             return std::shared_ptr<const TMasterTotalsFreshSum>();
         });
-        const auto noWaiter = qScopeGuard([this] { MasterTotals::SetJournalSumWaiter(db().path(), {}); });
-        MasterTotals::AwaitComparison(db());
+        const auto noWaiter = qScopeGuard([this] { book().keptTrust->setJournalSumWaiter({}); });
+        MasterTotals::AwaitComparison(*book().keptTrust);
         m_data.ChangeMonths(db(), 2026, 10, 2026, 11);
         QCOMPARE(row(m_data.DeruRows, 201).ImaJisseki, yen("1520.5"));
         QCOMPARE(row(m_data.DeruRows, 201).KakoJisseki, yen("360"));
         QCOMPARE(waits, 0);
-        MasterTotals::SettleComparison(db(), 1);
+        MasterTotals::SettleComparison(db(), *book().keptTrust, 1);
     }
 
     void sidesAndEmptyBook()

@@ -202,7 +202,7 @@ inline void makeRowUnreadable(const QString &path, bool journal = false)
         // them: a book with rows waiting in their log is checked before it
         // is shown, not aside of it.
         Transaction fold(db, Database::TransactionMode::Immediate);
-        MasterTotals::Fold(db);
+        MasterTotals::Fold(db, nullptr);
         fold.commit();
     }
     QFile file(path);
@@ -257,7 +257,7 @@ inline void damageRootPage(const QString &path, const QString &object, const QSt
                                "SELECT i, date('2024-01-01', '+' || (i % 300) || ' days'), i, 107, 100 FROM n"));
         // Into the kept totals, as the program's own commit puts them.
         Transaction fold(db, Database::TransactionMode::Immediate);
-        MasterTotals::Fold(db);
+        MasterTotals::Fold(db, nullptr);
         fold.commit();
         root = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {object}).toLongLong();
         pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();

@@ -524,7 +524,7 @@ struct WindowSweeper : ReservePageDriver
         const int food = GetHimokuCodeByName(*book().caches, u"食費"_s, numberOf(THimokuKind::Expense));
         if (db().scalar(u"SELECT COUNT(*) FROM HinmeiMast WHERE NAME = 'りんご'"_s).toInt() == 0)
             AddHinmeiListItem(*book().data, food, -1, u"りんご"_s, 3, 0, Currency::fromInt(150));
-        TFormFukuHinmei *sub = ExistingFormFukuHinmei();
+        TFormFukuHinmei *sub = ExistingFormFukuHinmei(window.get());
         if (!sub || !sub->isVisible() || sub->windowTitle() != u"りんご"_s) {
             TFrameSelecter *sel = foodItems(page, food);
             if (!sel || !sel->LocateName(u"りんご"_s))
@@ -532,7 +532,7 @@ struct WindowSweeper : ReservePageDriver
             QListView *view = sel->DBCtlGridSelecter;
             view->scrollTo(view->currentIndex());
             QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(view->currentIndex()).center());
-            sub = ExistingFormFukuHinmei();
+            sub = ExistingFormFukuHinmei(window.get());
             if (!sub || !QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000))
                 return nullptr;
         }
