@@ -244,7 +244,7 @@ TStartupOpening OpenBookAtStart(TDatMod &session, const StartupBookSteps &steps)
     } catch (const EAbort &) {
         return {false, cancelled};
     } catch (const std::exception &e) {
-        ShowExceptionBox(TDatMod::ErrorText(e));
+        ShowExceptionBox(ErrorText(e));
         return {false, cancelled};
     }
     session.bookData().DataChanged = false;

@@ -83,13 +83,13 @@ bool TBookGenerations::WriteAutoBackUp(bool asDamaged, QString *failure)
     // lock: another process may be saving into the book meanwhile. Every
     // page of it is read first.
     const TArchiveWriter snapshot = [&](const QString &file, QString *why) {
-        return WriteBookSnapshot(file, bookFolder, name, key, cipher, why, caption, &Windows(), &damage);
+        return WriteBookSnapshot(Windows(), file, bookFolder, name, key, cipher, why, caption, &damage);
     };
     // A damaged book's archive keeps what can be kept of its files as they
     // are, the engine's reading or not.
     sqlite3 *const openBook = m_data.MainDatabase.isOpen() ? m_data.MainDatabase.handle() : nullptr;
     const TArchiveWriter asItIs = [&](const QString &file, QString *why) {
-        return WriteBookArchive(file, bookFolder, name, why, caption, &Windows(), openBook);
+        return WriteBookArchive(Windows(), file, bookFolder, name, why, caption, openBook);
     };
     // A damaged book's archive may still save a day's work, but it must never
     // cost the generations that can bring the book back.

@@ -166,7 +166,7 @@ TBookOpening TBookPassword::ProbeAutoInc()
             return {};
         }
         // A table that held nothing the user entered is made again, and named.
-        if (!MendBookTables(m_data.MainDatabase))
+        if (!MendBookTables(Windows(), m_data.MainDatabase))
             return {};
         m_data.MainDatabase.scalar(LocalSql::translate(QStringLiteral("SELECT COUNT(*) FROM \"AutoInc.db\"")));
         return {Outcome::Opened};
@@ -413,7 +413,7 @@ bool TBookPassword::ChangePasswordOfClosedBook(QString &backUpFailure)
     // No copy the program keeps may stay readable without the new password.
     if (copiesFollow) {
         const KeptCopiesOutcome outcome = RekeyKeptCopies(Windows(), generations, m_dm.BookName, m_dm.DataFolder, {QString(), current}, first);
-        SayKeptCopiesOutcome(outcome, QString(), QStringLiteral("変更する前のパスワード"));
+        SayKeptCopiesOutcome(Windows(), outcome, QString(), QStringLiteral("変更する前のパスワード"));
         // A copy left readable keeps the mark, and a later opening tries it
         // again; not the log-in that follows now, which would only say the
         // same once more.

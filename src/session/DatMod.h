@@ -142,8 +142,6 @@ public:
     // The window treats a book as open when the opening ran, folderReady()
     // and DataOpen; an error is said and the opening did not run.
     TStartupOpening OpenAtStartup(const QString &name, const QString &folder);
-    // An engine error's own text, as an opening says it.
-    static QString ErrorText(const std::exception &e);
     // Points the module at a book folder: checks it (offering to pick a moved
     // folder, and to store the correction, which is then handed back in folder),
     // takes the shared lock and opens the database. True when the folder is

@@ -1059,8 +1059,7 @@ private slots:
         form.reset();
         sql.reset();
         dm->CloseAndBackUp(false);
-        dm = std::make_unique<TDatMod>();
-        dm->SetWindows(windows);
+        dm = std::make_unique<TDatMod>(windows);
         QVERIFY(dm->OpenBook(u"家計簿"_s, folder));
         sql = std::make_unique<TDatModSql>(dm->bookData());
         BookFixture::loadCaches(book(), db());

@@ -1203,7 +1203,7 @@ private slots:
         const QString folder = makeBook("C");
         registerBook("C", folder);
         const QString path = folder + "/PomuZenitData.db";
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         dm->CloseAndBackUp(true);
         QVERIFY(dm->advisedRestore().isEmpty());
         const QString generation = dm->AutoBackUpFolder() + "/C_1.pbk";
@@ -1214,7 +1214,7 @@ private slots:
             db.exec("DROP TABLE Master");
         }
         expectMessage(mrOk, "家計簿のデータベースに、入力した内容を入れる次の表がありません。");
-        dm->OpenAtStartup();
+        BookFixture::openRegisteredBook(*dm);
         QVERIFY(!dm->bookData().DataOpen);
         QCOMPARE(dm->advisedRestore(), generation);
         dm->CloseAndBackUp(true);
@@ -1224,7 +1224,7 @@ private slots:
         QVERIFY(QFile::rename(generation + ".away", generation));
         QCOMPARE(dm->advisedRestore(), generation);
         QVERIFY(TestEnv::writeFile(path, whole));
-        QVERIFY(dm->OpenAtStartup());
+        QVERIFY(BookFixture::openRegisteredBook(*dm));
         QVERIFY(dm->bookData().DataOpen);
         QVERIFY(dm->advisedRestore().isEmpty());
     }
