@@ -24,6 +24,7 @@
 #include "controls/FrameBtn.h"
 #include "controls/ListCombos.h"
 #include "controls/MySpeedButton.h"
+#include "controls/NumberText.h"
 #include "engine/BookData.h"
 #include "engine/DataUtils.h"
 #include "engine/HimokuCache.h"
@@ -554,7 +555,7 @@ bool TFrameKouzaSyukei::takeInputs()
         Data.SameIriDeruSime = IsSameIriDeruSime(*m_context.book.caches);
     } else {
         bool ok = false;
-        const int year = ClrTabCntHyou->CmbYear->currentText().toInt(&ok);
+        const int year = PlainDigits(ClrTabCntHyou->CmbYear->currentText().trimmed()).toInt(&ok);
         if (!ok) {
             MessageDlg(u"年の指定が正しくありません。"_s, MsgDlgType::Error, mbOK);
             return false;

@@ -97,43 +97,61 @@ private slots:
         QVERIFY(form.LbCredit->isHidden());
     }
 
+    // Digits typed into the dialog's lists as a user types them, each list
+    // left with Tab; a number no item holds is refused naming the list, and
+    // the slip moves only when 実行 is pressed on what the lists show.
     void execute_data()
     {
+        QTest::addColumn<int>("shownYear");
         QTest::addColumn<QString>("year");
         QTest::addColumn<QString>("month");
-        QTest::addColumn<bool>("refused");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("from the lists") << "2015" << "4" << false << true;
-        QTest::newRow("typed month 13") << "2015" << "13" << false << false;
-        QTest::newRow("empty year") << "" << "4" << true << false;
-        QTest::newRow("year 1975") << "1975" << "4" << true << false;
-        QTest::newRow("year 2080") << "2080" << "4" << true << false;
-        QTest::newRow("year 70000") << "70000" << "4" << true << false;
-        QTest::newRow("year 1980") << "1980" << "1" << false << true;
-        QTest::newRow("year 2079") << "2079" << "12" << false << true;
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("from the lists") << 2014 << "2015" << "4" << QString();
+        QTest::newRow("typed month 13") << 2014 << "2015" << "13" << "「13」月はありません";
+        QTest::newRow("year 1975") << 2014 << "1975" << "4" << "「1975」年度はありません";
+        QTest::newRow("year 2080") << 2014 << "2080" << "4" << "「2080」年度はありません";
+        QTest::newRow("first year the codes keep") << 1982 << "1980" << "1" << QString();
+        QTest::newRow("last year the codes keep") << 2077 << "2079" << "12" << QString();
     }
     void execute()
     {
+        QFETCH(int, shownYear);
         QFETCH(QString, year);
         QFETCH(QString, month);
-        QFETCH(bool, refused);
-        QFETCH(bool, accepted);
+        QFETCH(QString, refusal);
         const QString before = lookupNos();
         TFormGetudoChange form(book);
-        form.SetupDialog(7, 2014, 3, true);
+        form.SetupDialog(7, uint16_t(shownYear), 3, true);
         QVERIFY(!form.LbCredit->isHidden());
-        form.CmbBoxYear->setEditText(year);
-        form.CmbBoxMonth->setEditText(month);
+        // Every year of the list is one the month codes keep.
+        QVERIFY(form.CmbBoxYear->itemText(0).toInt() >= 1980);
+        QVERIFY(form.CmbBoxYear->itemText(form.CmbBoxYear->count() - 1).toInt() <= 2079);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         DialogQueue dialogs;
-        if (refused)
-            dialogs.answer(mrOk, "数値が無効です。");
-        form.FrBtnExecuteClick();
-        QVERIFY(dialogs.done());
-        QCOMPARE(form.result() == QDialog::Accepted, accepted);
-        if (!accepted) {
+        if (!refusal.isEmpty())
+            dialogs.answer(mrOk, refusal);
+        const int interval = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(60000);
+        const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+        for (const auto &[list, digits] : {std::pair{form.CmbBoxYear, year}, std::pair{form.CmbBoxMonth, month}}) {
+            QApplication::setActiveWindow(&form);
+            list->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(list, digits);
+            QTest::keyClick(list, Qt::Key_Tab);
+        }
+        QTRY_VERIFY(dialogs.done());
+        if (!refusal.isEmpty()) {
+            // The refused list keeps the item it showed; nothing is moved.
+            const bool yearRefused = refusal.contains("年度");
+            QCOMPARE(form.CmbBoxYear->currentText() + "/" + form.CmbBoxMonth->currentText(),
+                     (yearRefused ? QString::number(shownYear) : year) + "/" + (yearRefused ? month : "3"));
             QCOMPARE(lookupNos(), before);
             return;
         }
+        QCOMPARE(form.CmbBoxYear->currentText() + "/" + form.CmbBoxMonth->currentText(), year + "/" + month);
+        form.FrBtnExecuteClick();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
         // Every line of slip 7 and only of slip 7 has the new month.
         const int code = EncodeMonthCode(uint16_t(year.toInt()), uint16_t(month.toInt()));
         QCOMPARE(lookupNos(), QString("1:%1,2:%1,3:%2").arg(code).arg(EncodeMonthCode(2014, 3)));

@@ -79,6 +79,9 @@ struct WindowSweeper : ReservePageDriver
         // The line of the window's list chosen before it is swept, by its
         // name (an account of a kind whose boxes show only for it).
         QString row = {};
+        // The row's name as the book holds it now, when a try can rename it
+        // (its name box typed into and stored): read instead of row.
+        QString (WindowSweeper::*rowNow)() = nullptr;
         // The command of the menu the button opens, picked as a user picks
         // it (表を印刷), when the button opens a menu.
         QString command = {};
@@ -191,6 +194,23 @@ struct WindowSweeper : ReservePageDriver
         db().exec(u"INSERT INTO SimebiList (DATANO, CODE, STARTDATE, SIMEBI) VALUES (1, %1, NULL, 15), (2, %1, '%2', 20)"_s
                       .arg(card)
                       .arg(month.toString(Qt::ISODate)));
+    }
+
+    // The credit card's account, by its code: a row typed into its name box
+    // is stored as typed, and the window opened again to read it back finds
+    // the card under that name; each try starts from its own name again.
+    int cardCode()
+    {
+        if (m_card == 0)
+            m_card = db().scalar(u"SELECT CODE FROM Himoku WHERE NAME = 'クレジットカード'"_s).toInt();
+        return m_card;
+    }
+    QString cardName() { return db().scalar(u"SELECT NAME FROM Himoku WHERE CODE = %1"_s.arg(cardCode())).toString(); }
+    void cardNamedAgain()
+    {
+        QVERIFY(cardCode() > 0);
+        db().exec(u"UPDATE Himoku SET NAME = 'クレジットカード' WHERE CODE = %1"_s.arg(cardCode()));
+        LoadHimokuCaches(book());
     }
 
     // The book the new-book dialog made: its name, or the folder it was put under.
@@ -438,8 +458,9 @@ struct WindowSweeper : ReservePageDriver
             QApplication::setActiveWindow(w);
             (void)QTest::qWaitForWindowActive(w);
             showInnerPage(w, innerPage);
-            if (!opener.row.isEmpty() && !choose(w, opener.row))
-                fault(m_where, u"no row 「%1」 to choose"_s.arg(opener.row));
+            const QString row = opener.rowNow ? (this->*opener.rowNow)() : opener.row;
+            if (!row.isEmpty() && !choose(w, row))
+                fault(m_where, u"no row 「%1」 to choose"_s.arg(row));
             act(w);
             // Closed as a user closes it, giving up what it still refuses;
             // one that stays open over that is put away, and said.
@@ -493,6 +514,8 @@ struct WindowSweeper : ReservePageDriver
     // with a name of its own typed in its name box, so that Enter in its
     // price or quantity registers a row with what was typed.
     QString m_subName;
+    // The credit card's code, once cardNamedAgain has looked for it.
+    int m_card = 0;
     QWidget *subList()
     {
         auto *page = qobject_cast<TFrameDeru *>(pageOf(TPageNo::Deru));
@@ -804,7 +827,12 @@ struct WindowSweeper : ReservePageDriver
             // A credit card's account, whose 振込日 shows for it alone, and
             // the closing-day history such a card keeps.
             {u"費目・口座の設定 クレジットカード"_s,
-             {.page = TPageNo::Kanri, .button = u"費目・口座の設定"_s, .innerPage = 2, .row = u"クレジットカード"_s}},
+             {.page = TPageNo::Kanri,
+              .button = u"費目・口座の設定"_s,
+              .innerPage = 2,
+              .again = &WindowSweeper::cardNamedAgain,
+              .row = u"クレジットカード"_s,
+              .rowNow = &WindowSweeper::cardName}},
             {u"締め日履歴"_s,
              {.page = TPageNo::Kanri,
               .button = u"費目・口座の設定"_s,
