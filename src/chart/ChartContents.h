@@ -87,7 +87,7 @@ struct TChartContentRow
     THimokuKind side = THimokuKind::None;
     // What the filter bar's category box lists for it; without a list the
     // box is left as it was.
-    std::optional<THimokuList> categories;
+    std::optional<THimokuList> categories = std::nullopt;
     TChartDraw draw = nullptr;
 
     // Its figures are one month's budget against the actual: a share it
