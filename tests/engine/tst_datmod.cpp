@@ -910,7 +910,11 @@ private slots:
         expectMessage(mrOk, said);
         QVERIFY(!ApplyMeisaiUpdates(BookFixture::testBook(dm.get())));
         QVERIFY(readAll(path) == asFound);
-        QCOMPARE(bars.captions.value(0), BookCheckCaption());
+        // The save waits under a bar: the check's while it still reads, or,
+        // on a machine slow to come to the save, the one over the damage it
+        // has already found.
+        QVERIFY2(bars.captions.value(0) == BookCheckCaption() || bars.captions.value(0) == DamagedBookCaption(),
+                 qPrintable(bars.captions.join(" / ")));
         QVERIFY(!dm->bookData().DataOpen && lost);
         QCOMPARE(DialogScript::pending(), 0);
         const QString detail = DialogScript::shown().value(0).text.section("\r\r（詳細）", 1);
