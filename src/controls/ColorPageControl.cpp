@@ -1,6 +1,9 @@
 #include "controls/ColorPageControl.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QStackedWidget>
+#include <QStyleOptionTabWidgetFrame>
 
 #include "controls/ColorValue.h"
 
@@ -62,6 +65,35 @@ QColor TColorPageControl::sheetEdgeColorNow()
     QColor c = tabStyle() == tsTabs ? pageBrushColor(currentIndex()) : color();
     emit sheetEdgeColor(c);
     return c;
+}
+
+bool TColorPageControl::laidOut() const
+{
+    const auto *stack = findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!stack)
+        return false;
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    const auto standsAt = [&](const QWidget *w, QStyle::SubElement element) {
+        return !w || w->geometry() == style()->subElementRect(element, &option, this);
+    };
+    return standsAt(m_bar, QStyle::SE_TabWidgetTabBar) && standsAt(stack, QStyle::SE_TabWidgetTabContents) &&
+           standsAt(cornerWidget(Qt::TopLeftCorner), QStyle::SE_TabWidgetLeftCorner) &&
+           standsAt(cornerWidget(Qt::TopRightCorner), QStyle::SE_TabWidgetRightCorner);
+}
+
+bool TColorPageControl::event(QEvent *event)
+{
+    // A change of size inside a page reaches the page control as a layout
+    // request, one level of the page per pass of the event loop, and the
+    // tab widget answers each by painting itself and its tabs again: five
+    // or six times over for a page switch. When the tabs and the sheets
+    // stand where they stand, only the size asked of the window may change.
+    if (event->type() == QEvent::LayoutRequest && isVisible() && laidOut()) {
+        updateGeometry();
+        return QWidget::event(event);
+    }
+    return QTabWidget::event(event);
 }
 
 void TColorPageControl::paintEvent(QPaintEvent *event)

@@ -39,9 +39,14 @@ signals:
     void sheetEdgeColor(QColor &color);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Whether the tabs and the sheets already stand where a new layout
+    // would put them.
+    bool laidOut() const;
+
     TColorTabBar *m_bar;
     QColor m_pageColor;
     QColor m_color;

@@ -10,6 +10,24 @@
 #include "controls/MyPanel.h"
 #include "platform/prompt/DialogScript.h"
 
+using namespace Qt::StringLiterals;
+
+// What a widget paints while it is watched: the union of its paint events' regions.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Colour values, the colour button, the boxed label and panel, the bevel and the
 // coloured tab and page controls.
 class TestColorControls : public QObject
@@ -367,6 +385,57 @@ private slots:
         QCOMPARE(pc->tabColorFor(1), QColor(Qt::magenta));
         pc->setOwnerDraw(true);
         pc->grab();
+    }
+
+    // A change of size deep inside a page reaches the page control once per
+    // level of the page. The page control lays it out without painting itself
+    // and its tabs again, and the window still learns the size the page asks;
+    // a change of what the page control places itself is laid out.
+    void pageControlLaysOutAPageWithoutPaintingAgain()
+    {
+        QWidget window;
+        auto *outer = new QVBoxLayout(&window);
+        auto *pc = new TColorPageControl(&window);
+        auto *corner = new QLabel(QStringLiteral("右の欄"));
+        pc->setCornerWidget(corner, Qt::TopRightCorner);
+        outer->addWidget(pc);
+        auto *page = new QWidget;
+        auto *inner = new QWidget(page);
+        (new QVBoxLayout(page))->addWidget(inner);
+        auto *label = new QLabel(QStringLiteral("短い"), inner);
+        (new QVBoxLayout(inner))->addWidget(label);
+        pc->addTab(page, QStringLiteral("通帳"));
+        pc->addTab(new QWidget, QStringLiteral("予算"));
+        window.resize(500, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto settle = [] {
+            for (int i = 0; i < 12; ++i) {
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents();
+            }
+        };
+        settle();
+        PaintWatch control(pc), bar(pc->tabBar()), text(label);
+
+        label->setText(QStringLiteral("もっと長い見出しの文字"));
+        label->setMinimumWidth(360);
+        settle();
+        QVERIFY(!text.painted.isEmpty());
+        // Beneath the label (drawn on what is behind it) and nothing more.
+        const QRect underLabel(label->mapTo(pc, QPoint(0, 0)), label->size());
+        QVERIFY2(underLabel.contains(control.painted.boundingRect()),
+                 qPrintable(u"%1,%2 %3x%4"_s.arg(control.painted.boundingRect().x())
+                                .arg(control.painted.boundingRect().y())
+                                .arg(control.painted.boundingRect().width())
+                                .arg(control.painted.boundingRect().height())));
+        QVERIFY(bar.painted.isEmpty());
+        QVERIFY2(window.minimumSizeHint().width() >= 360, qPrintable(QString::number(window.minimumSizeHint().width())));
+
+        // The corner's own size is the page control's to lay out.
+        corner->setText(QStringLiteral("右の欄に置いた長い文字"));
+        settle();
+        QCOMPARE(corner->size(), corner->sizeHint());
     }
 
     void tabControlBodyAndHover()
