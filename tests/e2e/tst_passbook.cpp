@@ -15,6 +15,7 @@
 #include "WorkbookReader.h"
 #include "controls/BevelLabel.h"
 #include "controls/ChartView.h"
+#include "controls/ColorPageControl.h"
 #include "controls/CurrencyGrid.h"
 #include "controls/ElidedLabel.h"
 #include "controls/FrameBtn.h"
@@ -161,6 +162,34 @@ class TestPassbook : public QObject, public JournalPageDriver
         if (!bar->parentWidget()->rect().contains(bar->geometry()))
             cut << u"totals: the bar is cut by the register"_s;
         return cut;
+    }
+
+    // Counts the paintings of a widget's whole face.
+    class WholePaints : public QObject
+    {
+    public:
+        explicit WholePaints(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+        int count = 0;
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint &&
+                static_cast<QPaintEvent *>(event)->region().boundingRect() == m_widget->rect())
+                ++count;
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        QWidget *m_widget;
+    };
+
+    static void settle()
+    {
+        for (int i = 0; i < 12; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+        }
     }
 
 private slots:
@@ -402,6 +431,25 @@ private slots:
         const double power = std::pow(10.0, std::floor(std::log10(step)));
         QVERIFY2(QList<double>({1, 2, 2.5, 5}).contains(step / power), qPrintable(QString::number(step)));
         QVERIFY((top - bottom) / step <= 5.0);
+    }
+
+    // 通帳's tab clicked from 支出: the page opens with its first register,
+    // and the tab strip and the frame around the pages are painted whole
+    // once or twice for it, not again for each level of the page that takes
+    // its size.
+    void tabClickPaintsThePagesFrameOnce()
+    {
+        QVERIFY(start());
+        settle();
+        WholePaints frame(window->MainPageControl);
+        QTabBar *bar = window->MainPageControl->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(PageIndex(TPageNo::Tutyo)).center());
+        auto *page = qobject_cast<TFrameKouzaSyukei *>(window->frameOf(TPageNo::Tutyo));
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible() && page->Register->IsOpen());
+        settle();
+        QVERIFY(frame.count >= 1);
+        QVERIFY2(frame.count <= 2, qPrintable(QString::number(frame.count)));
     }
 
     // 印刷 offers the spreadsheet exports: the register as shown (amounts as
