@@ -23,6 +23,7 @@
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GuiThreadFills.h"
 
 QString Startup::mutexName()
 {
@@ -110,6 +111,8 @@ void Startup::prepareApplication()
     SetMessageCaption(applicationTitle());
     UsePrivateFileModes();
     installQtTranslation();
+    // The windows' fills stay on their thread (GuiThreadFills.h).
+    GuiThreadFills::Keep(true);
 }
 
 bool Startup::installQtTranslation()

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QProcess>
+#include <QThreadPool>
 #include <QtTest>
 
 #include "TestWindows.h"
@@ -343,6 +344,8 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Startup startup;
         startup.prepareApplication();
+        // The windows' fills stay on the window's thread (GuiThreadFills.h).
+        QVERIFY(QThreadPool::globalInstance()->contains(QThread::currentThread()));
         QCOMPARE(Formats().shortDateFormat, QStringLiteral("yy/MM/dd"));
         QCOMPARE(Formats().twoDigitYearWindow, 50);
         QCOMPARE(Formats().currencyDecimals, 0);
