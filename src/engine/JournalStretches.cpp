@@ -292,51 +292,110 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
     const auto counts = [includeReserved](bool reserved) { return includeReserved || !reserved; };
     // The years no date falls in; a span wants only those inside it, none
     // when its dates lie in one year or two.
+    std::vector<qint64> edgeYears = years;
+    edgeYears.erase(std::unique(edgeYears.begin(), edgeYears.end()), edgeYears.end());
+    // For the whole calendar, a year a date falls in takes its year's row
+    // into the stretch most of its months go to, and only its months that
+    // go elsewhere are read and moved: a page's dates cut a year's last
+    // months or its first, so a year is read as its row and a month or two
+    // rather than as its twelve months' rows.
+    std::vector<int> yearRowStretch(edgeYears.size(), -1);
+    if (all) {
+        for (size_t y = 0; y < edgeYears.size(); ++y) {
+            std::vector<int> targets;
+            for (qint64 m = edgeYears[y] * 100 + 1; m <= edgeYears[y] * 100 + 12; ++m)
+                targets.push_back(stretchOfMonthRow(m));
+            int most = 0;
+            for (const int t : targets) {
+                const auto n = std::count(targets.cbegin(), targets.cend(), t);
+                if (n > most) {
+                    most = int(n);
+                    yearRowStretch[y] = t;
+                }
+            }
+        }
+    }
+    const auto rowStretchOfEdgeYear = [&](qint64 year) {
+        return yearRowStretch[size_t(std::lower_bound(edgeYears.cbegin(), edgeYears.cend(), year) - edgeYears.cbegin())];
+    };
     if (all || years.front() + 1 < years.back()) {
         if (!kept.years) {
             Statement rows(db, u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU, RESERVED FROM %1 WHERE KIND = 0"_s.arg(table));
             kept.years = readTotals(rows);
         }
         for (const TotalsRow &r : std::as_const(*kept.years)) {
-            if (!counts(r.reserved) || isEdgeYear(r.period))
+            if (!counts(r.reserved))
                 continue;
-            addSides(r.code, stretchOfYear(r.period), r.debit, r.credit);
+            if (!isEdgeYear(r.period))
+                addSides(r.code, stretchOfYear(r.period), r.debit, r.credit);
+            else if (all)
+                addSides(r.code, rowStretchOfEdgeYear(r.period), r.debit, r.credit);
         }
     }
     {
-        // The years a date falls in, by their months: those a span wants,
+        // The months of the years a date falls in that a computation needs,
         // each read once in a state of the book.
-        std::vector<qint64> edgeYears = years;
-        edgeYears.erase(std::unique(edgeYears.begin(), edgeYears.end()), edgeYears.end());
         std::optional<Statement> read;
-        for (const qint64 year : edgeYears) {
-            const qint64 from = all ? year * 100 : std::max(year * 100, months.front());
-            const qint64 to = all ? year * 100 + 99 : std::min(year * 100 + 99, months.back());
+        const auto readMonths = [&](qint64 from, qint64 to) {
             bool known = true;
             for (qint64 m = from; m <= to && known && !kept.summed; ++m)
                 known = kept.monthsRead.contains(m);
-            if (!known) {
-                if (!read)
-                    read.emplace(db, u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU, RESERVED FROM %1 WHERE KIND = 1 AND "
-                                     "PERIOD BETWEEN ?1 AND ?2"_s.arg(table));
-                read->reset();
-                read->bind(1, from);
-                read->bind(2, to);
-                for (qint64 m = from; m <= to; ++m) {
-                    kept.monthRows.remove(m);
-                    kept.monthsRead.insert(m);
-                }
-                for (const TotalsRow &r : readTotals(*read))
-                    kept.monthRows[r.period].push_back(r);
-            }
+            if (known)
+                return;
+            if (!read)
+                read.emplace(db, u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU, RESERVED FROM %1 WHERE KIND = 1 AND "
+                                 "PERIOD BETWEEN ?1 AND ?2"_s.arg(table));
+            read->reset();
+            read->bind(1, from);
+            read->bind(2, to);
             for (qint64 m = from; m <= to; ++m) {
-                const auto rows = kept.monthRows.constFind(m);
-                if (rows == kept.monthRows.cend())
+                kept.monthRows.remove(m);
+                kept.monthsRead.insert(m);
+            }
+            for (const TotalsRow &r : readTotals(*read))
+                kept.monthRows[r.period].push_back(r);
+        };
+        // A month's rows into their stretch, and out of the stretch the
+        // year's row put them in (from, when there is one).
+        const auto addMonth = [&](qint64 m, int from) {
+            const auto rows = kept.monthRows.constFind(m);
+            if (rows == kept.monthRows.cend())
+                return;
+            const int s = stretchOfMonthRow(m);
+            for (const TotalsRow &r : *rows) {
+                if (!counts(r.reserved))
                     continue;
-                const int s = stretchOfMonthRow(m);
-                for (const TotalsRow &r : *rows)
-                    if (counts(r.reserved))
-                        addSides(r.code, s, r.debit, r.credit);
+                addSides(r.code, s, r.debit, r.credit);
+                if (from >= 0)
+                    addSides(r.code, from, -r.debit, -r.credit);
+            }
+        };
+        for (size_t y = 0; y < edgeYears.size(); ++y) {
+            const qint64 year = edgeYears[y];
+            if (!all) {
+                // A span wants the months between its first and last date.
+                const qint64 from = std::max(year * 100, months.front());
+                const qint64 to = std::min(year * 100 + 99, months.back());
+                readMonths(from, to);
+                for (qint64 m = from; m <= to; ++m)
+                    addMonth(m, -1);
+                continue;
+            }
+            // The runs of months (00 to 99) whose rows go elsewhere than the
+            // year's row.
+            const int rowStretch = yearRowStretch[y];
+            for (qint64 m = year * 100; m <= year * 100 + 99;) {
+                if (stretchOfMonthRow(m) == rowStretch) {
+                    ++m;
+                    continue;
+                }
+                qint64 to = m;
+                while (to < year * 100 + 99 && stretchOfMonthRow(to + 1) != rowStretch)
+                    ++to;
+                readMonths(m, to);
+                for (qint64 k = m; k <= to; ++k)
+                    addMonth(k, rowStretch);
+                m = to + 1;
             }
         }
     }

@@ -78,6 +78,13 @@ private slots:
         QTest::newRow("cuts in one month")
             << QList<QDate>{QDate(2025, 3, 1), QDate(2025, 3, 10), QDate(2025, 3, 31), QDate(2025, 4, 1)} << false;
         QTest::newRow("one date") << QList<QDate>{QDate(2025, 1, 1)} << false;
+        QTest::newRow("a date mid-year") << QList<QDate>{QDate(2025, 6, 15)} << true;
+        // The passbook's: today, the cards' closing days and their years.
+        QTest::newRow("cards' closing days")
+            << QList<QDate>{QDate(2024, 12, 16), QDate(2024, 12, 21), QDate(2025, 1, 1),  QDate(2025, 11, 16),
+                            QDate(2025, 11, 21), QDate(2025, 12, 1),  QDate(2025, 12, 11), QDate(2025, 12, 16),
+                            QDate(2026, 1, 1),   QDate(2026, 1, 11)}
+            << false;
     }
     void spanBetweenItsDates()
     {
