@@ -241,12 +241,14 @@ private slots:
         std::atomic<int> ends{0};
         TBookCheckRun run(path, QString(), CipherSettings(), [&ends] { ++ends; });
         // While it reads, no one writes into the book: a save waits for the
-        // verdict (another connection that would not wait is refused).
+        // verdict (another connection that would not wait is refused). A
+        // sound book lets the writers in a moment before its verdict is
+        // told, once the journal is read whole.
         int refused = 0;
         bool wroteDuringTheCheck = false;
         const TBookCheckVerdict verdict = run.wait([&](int) {
             const bool wrote = writable(path);
-            wroteDuringTheCheck = wroteDuringTheCheck || (wrote && !run.ended());
+            wroteDuringTheCheck = wroteDuringTheCheck || (wrote && !run.ended() && !run.journalSum());
             refused += wrote ? 0 : 1;
         });
         QTRY_COMPARE(ends.load(), 1);
