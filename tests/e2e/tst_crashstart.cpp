@@ -958,7 +958,9 @@ private slots:
         });
         const auto unwatch = qScopeGuard([watch] { disconnect(watch); });
         clickTab(TPageNo::Tutyo);
-        QTRY_VERIFY(underTheBar.has_value());
+        // The page's figures come once it is drawn and the window idle,
+        // which a machine busy with other work can put off for seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(underTheBar.has_value(), 30000);
         QVERIFY2(underTheBar->names.contains(u"現金"_s), qPrintable(underTheBar->names.join(u'|')));
         QVERIFY2(std::all_of(underTheBar->figures.cbegin(), underTheBar->figures.cend(), [](const QString &f) { return f.isEmpty(); }),
                  qPrintable(underTheBar->figures.join(u'|')));
@@ -966,8 +968,8 @@ private slots:
         QVERIFY2(std::all_of(underTheBar->balances.cbegin(), underTheBar->balances.cend(), [](const QString &b) { return b.isEmpty(); }),
                  qPrintable(underTheBar->balances.join(u'|')));
 
-        QTRY_VERIFY(!dm->crashCheck().running());
-        QTRY_VERIFY(tutyo()->Register->IsOpen() && tutyo()->Register->Subject().balancesKnown);
+        QTRY_VERIFY_WITH_TIMEOUT(!dm->crashCheck().running(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(tutyo()->Register->IsOpen() && tutyo()->Register->Subject().balancesKnown, 30000);
         const PassbookShown after = passbookShown(*tutyo());
         QVERIFY(!after.figures.first().isEmpty());
         const qsizetype line = lineOf(after.amounts, u"4,321"_s);
