@@ -290,8 +290,6 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
     }
     const QString table = KeptTotalsNames::table();
     const auto counts = [includeReserved](bool reserved) { return includeReserved || !reserved; };
-    // The years no date falls in; a span wants only those inside it, none
-    // when its dates lie in one year or two.
     std::vector<qint64> edgeYears = years;
     edgeYears.erase(std::unique(edgeYears.begin(), edgeYears.end()), edgeYears.end());
     // For the whole calendar, a year a date falls in takes its year's row
@@ -318,6 +316,10 @@ bool TJournalStretches::Compute(Database &db, const QList<QDate> &givenEdges, bo
     const auto rowStretchOfEdgeYear = [&](qint64 year) {
         return yearRowStretch[size_t(std::lower_bound(edgeYears.cbegin(), edgeYears.cend(), year) - edgeYears.cbegin())];
     };
+    // The years' rows: a year no date falls in into its stretch, a year a
+    // date falls in (for the whole calendar) where most of its months go; a
+    // span wants only the years inside it, none when its dates lie in one
+    // year or two.
     if (all || years.front() + 1 < years.back()) {
         if (!kept.years) {
             Statement rows(db, u"SELECT PERIOD, CODE, KARIGAKU, KASIGAKU, RESERVED FROM %1 WHERE KIND = 0"_s.arg(table));
