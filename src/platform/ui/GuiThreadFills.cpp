@@ -21,11 +21,6 @@ void Keep(bool keep)
     keepFills.store(keep, std::memory_order_relaxed);
 }
 
-bool Kept()
-{
-    return keepFills.load(std::memory_order_relaxed);
-}
-
 } // namespace GuiThreadFills
 
 // The pool's own answer stands in for every question but one: the painter

@@ -18,6 +18,5 @@ namespace GuiThreadFills {
 
 // The start-up keeps them for the run.
 void Keep(bool keep);
-bool Kept();
 
 } // namespace GuiThreadFills
